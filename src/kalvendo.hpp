@@ -1,0 +1,16 @@
+// The program: start-up in order, then passes of questions, report, chart
+// and the blinking prompt, until Esc. Runs on any host, so tests drive the
+// real loop.
+#pragma once
+
+#include "platform/host.hpp"
+
+namespace kalvendo {
+
+inline constexpr const char* kBanner = "Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers";
+inline constexpr const char* kEndOfPassPrompt = "Press any key to continue or Esc to exit";
+
+// Runs the whole program on the host and returns its exit status.
+int Run(platform::Host& host);
+
+}  // namespace kalvendo

@@ -1,0 +1,57 @@
+// Run-time error report and checked console I/O.
+#include "platform/runtime.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/crt.hpp"
+
+namespace kalvendo::platform {
+
+namespace {
+
+// A stable 16-bit tag for a source file, so a report names the same place in
+// every build.
+uint16_t FileTag(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  uint32_t hash = 2166136261u;
+  for (char c : path) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<uint16_t>(hash ^ (hash >> 16));
+}
+
+}  // namespace
+
+std::string RunErrorReport(int code, const std::source_location& where) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code & 0xFFFF,
+                FileTag(where.file_name()), static_cast<unsigned>(where.line() & 0xFFFF));
+  return text;
+}
+
+void RunError(int code, const std::source_location& where) {
+  throw Halt{code, RunErrorReport(code, where)};
+}
+
+void IoCheck(const std::source_location& where) {
+  const int error = IoResult();
+  if (error != 0) RunError(error, where);
+}
+
+void ConWrite(std::string_view cp866, const std::source_location& where) {
+  Write(cp866);
+  IoCheck(where);
+}
+
+void ConWriteLn(std::string_view cp866, const std::source_location& where) {
+  WriteLn(cp866);
+  IoCheck(where);
+}
+
+std::string ConReadLine(const std::source_location& where) {
+  std::string line = ReadLine();
+  IoCheck(where);
+  return line;
+}
+
+}  // namespace kalvendo::platform

@@ -1,0 +1,80 @@
+// Screen frame module.
+#include "screen.hpp"
+
+#include "common.hpp"
+#include "platform/crt.hpp"
+#include "platform/graph.hpp"
+#include "platform/host.hpp"
+#include "platform/runtime.hpp"
+
+namespace kalvendo {
+
+using namespace platform;
+
+namespace {
+
+constexpr size_t kMaxPath = 255;
+constexpr int kBlinkDelayMs = 200;
+
+std::string driver_path = "e:\\bp\\bgi";
+uint32_t random_seed = 0;
+
+}  // namespace
+
+void ScreenInit() {
+  driver_path = "e:\\bp\\bgi";
+  random_seed = CurrentHost().RandomSeed();
+  SetDirectVideo(false);
+}
+
+const std::string& DriverPath() { return driver_path; }
+
+int Random(int range) {
+  if (range <= 0) return 0;
+  random_seed = random_seed * 134775813u + 1u;
+  return static_cast<int>((static_cast<uint64_t>(random_seed) * static_cast<uint32_t>(range)) >> 32);
+}
+
+void InitGraphics() {
+  for (;;) {
+    int driver = kDetect;  // every attempt detects afresh
+    int mode = 0;
+    InitGraph(driver, mode, driver_path);
+    const int code = GraphResult();
+    if (code == grOk) return;
+    ConWriteLn("Graphics error:" + GraphErrorMsg(code));
+    ConWrite("Enter the correct path to the BGI-driver: ");
+    driver_path = ConReadLine().substr(0, kMaxPath);
+  }
+}
+
+void CloseGraphics() { CloseGraph(); }
+
+void ClearTextWindow() {
+  GotoXY(1, 1);
+  const int rows = WindMax().y - WindMin().y;
+  const int width = WindMax().x - WindMin().x;
+  const std::string blanks = RepeatChar(' ', width);
+  for (int i = 0; i < rows; ++i) ConWrite(blanks);
+  GotoXY(1, 1);
+}
+
+int16_t ChartY(int16_t v) {
+  ViewPortType view;
+  GetViewSettings(view);
+  return static_cast<int16_t>((view.y2 - view.y1) / 2 - v);
+}
+
+uint8_t BlinkPrompt(int16_t x, int16_t y, std::string_view s) {
+  const int w = TextWidth(s);
+  const int h = TextHeight(s);
+  SetViewPort(x, y, x + w, y + h, true);
+  while (!KeyPressed()) {
+    Delay(kBlinkDelayMs);
+    SetColor(7 + Random(8));
+    OutTextXY(0, 0, s);
+  }
+  return ReadKey();
+}
+
+}  // namespace kalvendo
