@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Sets up a Debian/Ubuntu machine for Kalvendo, builds it, then starts the
+# program (`run`, the default) or runs every test (`test`).
+set -euo pipefail
+
+mode=${1:-run}
+case "$mode" in
+  run|test|build) ;;
+  *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+esac
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${KALVENDO_BUILD_DIR:-$top/build}
+
+packages=(
+  g++ cmake make pkg-config
+  libsdl2-dev libpng-dev zlib1g-dev
+  console-setup-linux hershey-fonts-data
+)
+if [ "$mode" = test ]; then
+  packages+=(
+    googletest libgtest-dev libbenchmark-dev
+    xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick
+  )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S "$top" -B "$build_dir" -DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF)
+cmake --build "$build_dir" -j"$jobs"
+
+case "$mode" in
+  run) exec "$build_dir/kalvendo" ;;
+  test) exec ctest --test-dir "$build_dir" --output-on-failure -j"$jobs" ;;
+  build) ;;
+esac
