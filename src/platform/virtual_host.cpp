@@ -56,6 +56,7 @@ void VirtualHost::CloseDisplay() { display_open_ = false; }
 void VirtualHost::Present(const Surface& surface) {
   ++presents_;
   last_presented_ = surface;
+  if (on_present_) on_present_(surface, now_ms_);
 }
 
 bool VirtualHost::WaitEvent(int64_t deadline_ms, KeyEvent& event) {
@@ -63,12 +64,18 @@ bool VirtualHost::WaitEvent(int64_t deadline_ms, KeyEvent& event) {
     if (script_.front().due_ms > now_ms_) now_ms_ = script_.front().due_ms;
     event = script_.front().event;
     script_.pop_front();
+    last_event_ms_ = now_ms_;
     return true;
   }
   if (script_.empty()) {
-    // The script ran out: end the run rather than wait for a key that never comes.
-    event = {EventKind::kQuit, 0, false, quit_status_};
-    return true;
+    // The script ran out: after a while of nothing, end the run rather than
+    // wait for a key that never comes.
+    const int64_t give_up_ms = last_event_ms_ + kIdleLimitMs;
+    if (deadline_ms >= give_up_ms) {
+      if (give_up_ms > now_ms_) now_ms_ = give_up_ms;
+      event = {EventKind::kQuit, 0, false, quit_status_};
+      return true;
+    }
   }
   if (deadline_ms > now_ms_) now_ms_ = deadline_ms;
   return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ class VirtualHost : public Host {
   // Script. Keys are due at the clock's current script time, which Pause
   // moves on; so Key('a'); Pause(500); Key('b') makes 'b' arrive 500 ms
   // after 'a'. A waiting program gets the next due key, the clock jumping
-  // forward to it. Once the script is empty every wait gets kQuit with
-  // quit_status, so every run ends.
+  // forward to it. Once the script is empty, a wait that reaches kIdleLimitMs
+  // past the last event gets kQuit with quit_status, so every run ends.
+  static constexpr int64_t kIdleLimitMs = 60000;
   VirtualHost& Key(uint8_t code);
   // Each byte of cp866 as a key; "\r" is Enter.
   VirtualHost& Type(std::string_view cp866);
@@ -39,6 +41,8 @@ class VirtualHost : public Host {
   void SetSeed(uint32_t seed) { seed_ = seed; }
   void SetQuitStatus(int status) { quit_status_ = status; }
   void FailTerminalWrites(bool fail) { fail_writes_ = fail; }
+  // Called with every presented frame, at the clock time it is shown.
+  void OnPresent(std::function<void(const Surface&, int64_t)> watcher) { on_present_ = std::move(watcher); }
 
   // What the test can look at.
   const std::string& TerminalOutput() const { return terminal_output_; }
@@ -70,10 +74,12 @@ class VirtualHost : public Host {
   std::deque<std::string> terminal_lines_;
   std::string terminal_output_;
   Surface last_presented_;
+  std::function<void(const Surface&, int64_t)> on_present_;
   HostDate today_{2026, 12, 22};
   uint32_t seed_ = 12345;
   int64_t now_ms_ = 0;
   int64_t script_time_ms_ = 0;
+  int64_t last_event_ms_ = 0;
   int refusals_left_ = 0;
   int open_attempts_ = 0;
   int presents_ = 0;

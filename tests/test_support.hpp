@@ -1,0 +1,77 @@
+// Shared fixture: a virtual host with the console and graphics started as
+// the program starts them, plus helpers to read the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common.hpp"
+#include "platform/crt.hpp"
+#include "platform/graph.hpp"
+#include "platform/host.hpp"
+#include "platform/runtime.hpp"
+#include "platform/virtual_host.hpp"
+#include "screen.hpp"
+
+namespace kalvendo::testing {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetScreenSize(platform::kScreenWidth, platform::kScreenHeight);
+    platform::SetHost(&host);
+    platform::CrtInit();
+    ScreenInit();
+  }
+  void TearDown() override {
+    platform::CloseGraph();
+    platform::SetHost(nullptr);
+  }
+
+  // Starts graphics the way the program does.
+  void StartGraphics() {
+    int driver = platform::kDetect, mode = 0;
+    platform::InitGraph(driver, mode, "");
+    ASSERT_EQ(platform::GraphResult(), platform::grOk);
+  }
+
+  // Runs body; returns the exit status it halted with, or -1 if it returned.
+  int HaltStatus(const std::function<void()>& body, std::string* report = nullptr) {
+    try {
+      body();
+    } catch (const platform::Halt& halt) {
+      if (report != nullptr) *report = halt.report;
+      return halt.status;
+    }
+    return -1;
+  }
+
+  // Row y of the console as UTF-8.
+  static std::string Row(int y) { return Cp866ToUtf8(platform::RowText(y)); }
+
+  // How many pixels of colour c lie in the rectangle (inclusive).
+  static int CountColour(int x1, int y1, int x2, int y2, uint8_t c) {
+    return CountColour(platform::Screen(), x1, y1, x2, y2, c);
+  }
+  static int CountColour(const platform::Surface& surface, int x1, int y1, int x2, int y2, uint8_t c) {
+    int count = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) count += surface.At(x, y) == c;
+    return count;
+  }
+
+  // The colours used in a console cell (1-based column and row), as a bit set.
+  static unsigned CellColours(int col, int row) {
+    unsigned colours = 0;
+    for (int y = 0; y < platform::kCellHeight; ++y)
+      for (int x = 0; x < platform::kCellWidth; ++x)
+        colours |= 1u << platform::Screen().At((col - 1) * 8 + x, (row - 1) * 16 + y);
+    return colours;
+  }
+
+  platform::VirtualHost host;
+};
+
+}  // namespace kalvendo::testing
