@@ -1,0 +1,48 @@
+// Golden screens: a frame is compared, palette index by palette index, with
+// a reviewed PNG in tests/golden. On a mismatch, or when the golden is not
+// there yet, the frame is written beside it as NAME-ACTUAL.png for a person
+// to look at; only a looked-at image is ever renamed into a golden.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/surface.hpp"
+
+namespace kalvendo::testing {
+
+inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, const std::string& name) {
+  const std::string golden_path = std::string(KALVENDO_GOLDEN_DIR) + "/" + name + ".png";
+  const std::string actual_path = std::string(KALVENDO_GOLDEN_DIR) + "/" + name + "-ACTUAL.png";
+  platform::Surface golden(1, 1);
+  std::string why;
+  if (!platform::ReadPng(golden_path, golden, why)) {
+    platform::WritePng(frame, actual_path);
+    return ::testing::AssertionFailure() << "no golden " << golden_path << " (" << why << "); wrote "
+                                         << actual_path << " to look at";
+  }
+  if (golden.Width() != frame.Width() || golden.Height() != frame.Height()) {
+    platform::WritePng(frame, actual_path);
+    return ::testing::AssertionFailure() << "size differs from " << golden_path << "; wrote " << actual_path;
+  }
+  int differing = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < frame.Height(); ++y) {
+    for (int x = 0; x < frame.Width(); ++x) {
+      if (frame.At(x, y) != golden.At(x, y)) {
+        if (differing++ == 0) first_x = x, first_y = y;
+      }
+    }
+  }
+  if (differing == 0) {
+    std::remove(actual_path.c_str());
+    return ::testing::AssertionSuccess();
+  }
+  platform::WritePng(frame, actual_path);
+  return ::testing::AssertionFailure() << differing << " pixels differ from " << golden_path << ", first at ("
+                                       << first_x << "," << first_y << "): " << int(frame.At(first_x, first_y))
+                                       << " instead of " << int(golden.At(first_x, first_y)) << "; wrote "
+                                       << actual_path;
+}
+
+}  // namespace kalvendo::testing
