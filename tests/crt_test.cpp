@@ -51,7 +51,9 @@ TEST_F(CrtTest, CharacterReplacesItsWholeCellInTheForegroundColour) {
   EXPECT_EQ(CellColours(2, 1), 1u << 0);  // a blank is a black cell
   EXPECT_EQ(CellAttr(1, 1), 0x0C);
   // The glyph really is an H: two vertical strokes with a gap between.
-  EXPECT_NE(Screen().At(1, 6), Screen().At(3, 6));
+  EXPECT_EQ(Screen().At(1, 4), 12);
+  EXPECT_EQ(Screen().At(3, 4), 0);
+  EXPECT_EQ(Screen().At(3, 6), 12);
 }
 
 TEST_F(CrtTest, TextColorKeepsBackgroundAndSetsBlinkOnlyFrom16) {

@@ -80,7 +80,9 @@ TEST(ParseIntegerTest, Rules) {
   for (const auto& c : cases) {
     const ParsedInteger parsed = ParseInteger(c.text);
     EXPECT_EQ(parsed.error_position, c.error_position) << '"' << c.text << '"';
-    if (c.error_position == 0) EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+    if (c.error_position == 0) {
+      EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+    }
   }
 }
 

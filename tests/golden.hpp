@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/surface.hpp"
@@ -17,6 +18,7 @@ inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, 
   const std::string actual_path = std::string(KALVENDO_GOLDEN_DIR) + "/" + name + "-ACTUAL.png";
   platform::Surface golden(1, 1);
   std::string why;
+  std::filesystem::create_directories(KALVENDO_GOLDEN_DIR);
   if (!platform::ReadPng(golden_path, golden, why)) {
     platform::WritePng(frame, actual_path);
     return ::testing::AssertionFailure() << "no golden " << golden_path << " (" << why << "); wrote "

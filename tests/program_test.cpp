@@ -31,7 +31,7 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, PassWithTodaysDate) {
   host.Type("1975\r").Type("17/11\r").Key('y');
   EndPass(27);
-  EXPECT_EQ(Run(host), 0);
+  EXPECT_EQ(kalvendo::Run(host), 0);
   EXPECT_FALSE(host.DisplayOpen());
   EXPECT_EQ(Row(1), kBanner);
   EXPECT_EQ(Row(2), "");
