@@ -13,7 +13,18 @@
 
 namespace kalvendo::testing {
 
-inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, const std::string& name) {
+// The end-of-pass prompt blinks in random colours; a comparison across runs
+// with different histories can ask to compare its shape only.
+inline platform::Surface WithPromptInOneColour(const platform::Surface& frame) {
+  platform::Surface copy = frame;
+  for (int y = 460; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x)
+      if (copy.At(x, y) != 0) copy.Set(x, y, 15);
+  return copy;
+}
+
+inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, const std::string& name,
+                                                bool prompt_shape_only = false) {
   const std::string golden_path = std::string(KALVENDO_GOLDEN_DIR) + "/" + name + ".png";
   const std::string actual_path = std::string(KALVENDO_GOLDEN_DIR) + "/" + name + "-ACTUAL.png";
   platform::Surface golden(1, 1);
@@ -28,10 +39,12 @@ inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, 
     platform::WritePng(frame, actual_path);
     return ::testing::AssertionFailure() << "size differs from " << golden_path << "; wrote " << actual_path;
   }
+  if (prompt_shape_only) golden = WithPromptInOneColour(golden);
+  const platform::Surface compared = prompt_shape_only ? WithPromptInOneColour(frame) : frame;
   int differing = 0, first_x = -1, first_y = -1;
   for (int y = 0; y < frame.Height(); ++y) {
     for (int x = 0; x < frame.Width(); ++x) {
-      if (frame.At(x, y) != golden.At(x, y)) {
+      if (compared.At(x, y) != golden.At(x, y)) {
         if (differing++ == 0) first_x = x, first_y = y;
       }
     }
@@ -42,7 +55,7 @@ inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, 
   }
   platform::WritePng(frame, actual_path);
   return ::testing::AssertionFailure() << differing << " pixels differ from " << golden_path << ", first at ("
-                                       << first_x << "," << first_y << "): " << int(frame.At(first_x, first_y))
+                                       << first_x << "," << first_y << "): " << int(compared.At(first_x, first_y))
                                        << " instead of " << int(golden.At(first_x, first_y)) << "; wrote "
                                        << actual_path;
 }

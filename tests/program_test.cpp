@@ -46,5 +46,112 @@ TEST_F(ProgramTest, PassWithTodaysDate) {
   EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_today"));
 }
 
+TEST_F(ProgramTest, PassWithATypedDate) {
+  host.Type("1975\r").Type("17/11\r").Key('n').Type("1/1\r").Type("2000\r");
+  EndPass(27);
+  EXPECT_EQ(kalvendo::Run(host), 0);
+  EXPECT_EQ(Row(5), "Дата [день/месяц]: 1/1");
+  EXPECT_EQ(Row(6), "Год: 2000");
+  EXPECT_EQ(Row(7), "8811 дней со дня рождения");  // 17/11/1975 .. 1/1/2000
+  EXPECT_EQ(Row(8), "Ваше состояние на 1/1/2000:");
+  EXPECT_EQ(Row(12), "");
+  EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_typed"));
+}
+
+TEST_F(ProgramTest, PassWithTheBirthTwentyDaysBeforeTheTarget) {
+  host.Type("2026\r").Type("2/12\r").Key(13);  // Enter takes today, 22/12/2026
+  EndPass(27);
+  EXPECT_EQ(kalvendo::Run(host), 0);
+  EXPECT_EQ(Row(5), "20 дней со дня рождения");
+  EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_window_at_birth"));
+}
+
+TEST_F(ProgramTest, RejectedAnswersAreAskedAgainAndEndAsACleanPass) {
+  host.Type("\r").Type("19x5\r").Type("1975\r");  // an empty line, then a typo
+  host.Type("30/2\r").Type("1/1/2000\r").Type("17/11\r");
+  host.Key(' ').Extended(72).Key('y');
+  EndPass(27);
+  EXPECT_EQ(kalvendo::Run(host), 0);
+  EXPECT_EQ(Row(3), "Введите год своего рождения:");
+  EXPECT_EQ(Row(4), "1975");  // the empty line pushed the answer down a row
+  EXPECT_EQ(Row(5), "Введите дату своего рождения [день/месяц]: 17/11");
+  EXPECT_EQ(Row(6), "18663 дней со дня рождения");
+}
+
+TEST_F(ProgramTest, AnyKeyButEscStartsACleanPass) {
+  host.Type("1975\r").Type("17/11\r").Key('n').Type("29/2\r").Type("2001\r");
+  EndPass(13);
+  host.Type("1960\r").Type("1/1\r").Key('n').Type("1/1\r").Type("2000\r");
+  EndPass(0);
+  host.Extended(59);  // a function key: 0 ends the pass, its scan code is dropped
+  host.Type("1975\r").Type("17/11\r").Key('y');
+  EndPass(27);
+  EXPECT_EQ(kalvendo::Run(host), 0);
+  EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_today", true));
+}
+
+TEST_F(ProgramTest, UncountableTargetShowsWhyAndNoChart) {
+  host.Type("1975\r").Type("17/11\r").Key('n').Type("29/2\r").Type("2001\r");
+  EndPass(27);
+  EXPECT_EQ(kalvendo::Run(host), 0);
+  EXPECT_EQ(Row(7), "Даты 29/2/2001 не существует");
+  int lit = 0;
+  for (int y = 112; y < 460; ++y)
+    for (int x = 0; x < 640; ++x) lit += host.LastPresented().At(x, y) != 0;
+  EXPECT_EQ(lit, 0);
+  EXPECT_GT(CountColour(host.LastPresented(), 0, 460, 300, 470, 0), 0);
+}
+
+TEST_F(ProgramTest, ClosingTheWindowEndsAtOnceAtEveryPrompt) {
+  const struct {
+    const char* where;
+    std::function<void(VirtualHost&)> keys;
+  } cases[] = {
+      {"year", [](VirtualHost& h) { h.Type("19"); }},
+      {"day/month", [](VirtualHost& h) { h.Type("1975\r1/"); }},
+      {"yes/no", [](VirtualHost& h) { h.Type("1975\r1/1\r"); }},
+      {"target year", [](VirtualHost& h) { h.Type("1975\r1/1\rn2/2\r"); }},
+      {"blinking prompt", [](VirtualHost& h) { h.Type("1975\r1/1\ry").Pause(700); }},
+  };
+  for (const auto& c : cases) {
+    VirtualHost run_host;
+    c.keys(run_host);
+    run_host.Quit(0).Type("more keys that must not be read");
+    EXPECT_EQ(kalvendo::Run(run_host), 0) << c.where;
+    EXPECT_FALSE(run_host.DisplayOpen()) << c.where;
+    EXPECT_FALSE(run_host.ScriptDone()) << c.where;
+    EXPECT_EQ(run_host.TerminalOutput(), "") << c.where;
+  }
+}
+
+TEST_F(ProgramTest, CtrlBreakEndsWithStatus255) {
+  host.Type("19").CtrlBreak().Pause(100).Type("75\r");
+  EXPECT_EQ(kalvendo::Run(host), 255);
+  EXPECT_EQ(Row(3), "Введите год своего рождения: 19^C");
+  EXPECT_FALSE(host.DisplayOpen());
+}
+
+TEST_F(ProgramTest, NoDisplayAsksInTextModeAndEndOfInputIsReported) {
+  host.RefuseDisplay(-1);
+  host.TerminalLine("/usr/lib/nothing");
+  EXPECT_EQ(kalvendo::Run(host), 100);
+  const std::string question =
+      "Graphics error:Graphics hardware not detected\nEnter the correct path to the BGI-driver: ";
+  const std::string output = host.TerminalOutput();
+  ASSERT_EQ(output.substr(0, 2 * question.size()), question + question);
+  EXPECT_TRUE(std::regex_match(output.substr(2 * question.size()),
+                               std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+      << output;
+}
+
+TEST_F(ProgramTest, DisplayThatAppearsLaterStartsThePasses) {
+  host.RefuseDisplay(1);
+  host.TerminalLine("");
+  host.Type("1975\r").Type("17/11\r").Key('y');
+  EndPass(27);
+  EXPECT_EQ(kalvendo::Run(host), 0);
+  EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_today"));
+}
+
 }  // namespace
 }  // namespace kalvendo::testing

@@ -17,6 +17,17 @@
 
 namespace kalvendo::testing {
 
+// How many pixels of colour c lie in the rectangle (inclusive).
+inline int CountColour(const platform::Surface& surface, int x1, int y1, int x2, int y2, uint8_t c) {
+  int count = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) count += surface.At(x, y) == c;
+  return count;
+}
+inline int CountColour(int x1, int y1, int x2, int y2, uint8_t c) {
+  return CountColour(platform::Screen(), x1, y1, x2, y2, c);
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,17 +61,6 @@ class ScreenTest : public ::testing::Test {
 
   // Row y of the console as UTF-8.
   static std::string Row(int y) { return Cp866ToUtf8(platform::RowText(y)); }
-
-  // How many pixels of colour c lie in the rectangle (inclusive).
-  static int CountColour(int x1, int y1, int x2, int y2, uint8_t c) {
-    return CountColour(platform::Screen(), x1, y1, x2, y2, c);
-  }
-  static int CountColour(const platform::Surface& surface, int x1, int y1, int x2, int y2, uint8_t c) {
-    int count = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) count += surface.At(x, y) == c;
-    return count;
-  }
 
   // The colours used in a console cell (1-based column and row), as a bit set.
   static unsigned CellColours(int col, int row) {
