@@ -119,8 +119,9 @@ TEST_F(BiorhythmTest, CurvesOfABirthTwentyDaysBeforeTheTarget) {
   // Every one of the 41 points, physical curve, where no later curve is on it.
   for (int day = 0; day <= 40; ++day) {
     const int row = CurveRow(day, 23);
-    if (row != CurveRow(day, 28) && row != CurveRow(day, 33) && 16 * day < 640)
+    if (row != CurveRow(day, 28) && row != CurveRow(day, 33) && 16 * day < 640) {
       EXPECT_EQ(Screen().At(16 * day, row), 12) << "day " << day;
+    }
   }
 }
 
@@ -168,8 +169,9 @@ TEST_F(BiorhythmTest, WindowBeforeTheBirthContinuesTheCurves) {
   for (int day : {0, 7, 14, 16, 30}) {
     const int count = day - 15;
     const int row = CurveRow(count, 23);
-    if (row != CurveRow(count, 28) && row != CurveRow(count, 33))
+    if (row != CurveRow(count, 28) && row != CurveRow(count, 33)) {
       EXPECT_EQ(Screen().At(16 * day, row), 12) << "day " << day;
+    }
   }
   EXPECT_EQ(Screen().At(16 * 15, 239), 9);  // the birth day: all on the axis
 }
