@@ -1,0 +1,94 @@
+// The SDL2 window back end: a resizable window that shows the picture scaled
+// by the largest whole factor that fits (letterboxed, nearest-neighbour),
+// keys turned into the codes a PC keyboard gives in code page 866, and the
+// terminal the program was started from for text mode. SDL itself stays in
+// sdl_host.cpp; this header only names its types.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
+namespace kalvendo::platform {
+
+// One SdlHost at a time: while its display is open it owns the process's
+// SIGINT, SIGTERM and SIGHUP handlers.
+class SdlHost : public Host {
+ public:
+  // Ignores SIGPIPE, so writing to a closed pipe is an error return.
+  SdlHost();
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Opens a window titled "Kalvendo", twice the picture's size when the
+  // screen has room, else once. Fails, with SDL's reason or ours, when there
+  // is no window system; SDL's "offscreen" and "dummy" drivers count as none
+  // unless SDL_VIDEODRIVER asks for them. While open, SIGINT, SIGTERM and
+  // SIGHUP become kQuit with status 128 + signal number.
+  bool OpenDisplay(int width, int height, std::string& why) override;
+  // Destroys the window and gives the signals back their previous handlers;
+  // a signal that came but was never handed to the program is raised again
+  // then. Harmless when nothing is open.
+  void CloseDisplay() override;
+  // Converts the surface to colours and shows it; the host keeps the
+  // picture and redraws it by itself on expose and resize. Ignored while no
+  // display is open.
+  void Present(const Surface& surface) override;
+  // Sleeps in SDL's event wait until a key, a Ctrl+Break, a quit or the
+  // deadline. Window events (expose, resize, Alt+Enter for fullscreen) are
+  // handled here and never returned. Without a display no key can come: it
+  // sleeps to the deadline, and a wait without one gets kQuit (status 0).
+  bool WaitEvent(int64_t deadline_ms, KeyEvent& event) override;
+  // Monotonic milliseconds since the host was made.
+  int64_t NowMs() override;
+  // The local calendar date.
+  HostDate Today() override;
+  // Different on every run: taken from the wall clock.
+  uint32_t RandomSeed() override;
+  // All bytes to standard output; false when that fails (a closed pipe too).
+  bool TerminalWrite(const std::string& utf8) override;
+  // One line from standard input, without "\n" or "\r\n"; false at end of
+  // input or on error.
+  bool TerminalReadLine(std::string& utf8_line) override;
+
+ private:
+  bool CreateTexture();
+  void Redraw();
+  void HandleEvent(const SDL_Event& sdl_event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleText(const char* utf8);
+  void DropFollowingText();
+  // The text event (if any) that SDL queued for the key just read.
+  bool FollowingText(std::string& utf8);
+  void Push(KeyEvent event);
+  void StartSignalWatch();
+  void StopSignalWatch();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  // The shown picture in ARGB8888, redrawn from here on expose.
+  std::vector<uint32_t> argb_;
+  std::deque<KeyEvent> pending_;
+  bool video_started_ = false;
+  uint32_t signal_event_type_ = 0;
+  std::thread signal_thread_;
+  int signal_pipe_[2] = {-1, -1};
+  const std::chrono::steady_clock::time_point epoch_;
+};
+
+}  // namespace kalvendo::platform

@@ -1,0 +1,230 @@
+#!/bin/bash
+# The SDL back end in a real X server: starts its own Xvfb, checks the
+# window's pixels at two window sizes, types keys with xdotool and compares
+# the codes the program received, closes the window as a window manager
+# would, stops a second run with SIGTERM, and checks that without any
+# display the back end refuses to open.
+#
+# usage: sdl_host_smoke.sh SMOKE_PROGRAM CLOSE_WINDOW_HELPER
+set -euo pipefail
+
+smoke=$1
+close_window=$2
+
+work=$(mktemp -d)
+xvfb_pid=
+smoke_pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.err; do
+    [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
+  done
+  exit 1
+}
+
+cleanup() {
+  [[ -n $smoke_pid ]] && kill -KILL "$smoke_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# CI installs these; a missing one is a broken set-up, not a reason to skip.
+for tool in Xvfb xdotool setxkbmap xwininfo import convert timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
+wait_for() {
+  local what=$1 tries=$2
+  shift 2
+  for ((try = 0; try < tries; try++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "gave up waiting for $what"
+}
+
+# A private runtime directory keeps SDL away from any Wayland session of the
+# machine running the test.
+mkdir "$work/runtime"
+chmod 700 "$work/runtime"
+# run_smoke [ENV-OPTIONS] &: becomes the program (so $! is its pid), free of
+# the caller's display settings.
+run_smoke() {
+  exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" XDG_RUNTIME_DIR="$work/runtime" "$smoke"
+}
+
+# start_smoke NAME: starts the program, waits until it shows its picture.
+start_smoke() {
+  run_smoke >"$work/$1.out" 2>"$work/$1.err" &
+  smoke_pid=$!
+  wait_for "the program to say ready" 200 grep -qx ready "$work/$1.out"
+}
+
+# An exited child stays a zombie until waited for; kill -0 would still find it.
+smoke_exited() {
+  [[ ! -e /proc/$smoke_pid ]] ||
+    grep -q '^State:[[:space:]]*Z' "/proc/$smoke_pid/status" 2>/dev/null
+}
+
+# finish_smoke: waits for the program to end and sets status.
+finish_smoke() {
+  wait_for "the program to exit" 100 smoke_exited
+  status=0
+  wait "$smoke_pid" || status=$?
+  smoke_pid=
+}
+
+# --- No display: OpenDisplay refuses with a reason rather than drawing off screen.
+run_smoke -u DISPLAY >"$work/nodisplay.out" 2>"$work/nodisplay.err" &
+smoke_pid=$!
+finish_smoke
+[[ $status == 0 ]] || fail "without a display the program exited with $status"
+[[ $(cat "$work/nodisplay.out") =~ ^no\ display:\ .+$ ]] ||
+  fail "without a display it printed: $(cat "$work/nodisplay.out")"
+
+# --- A real X server on a free display number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+wait_for "Xvfb to start" 100 grep -q '^[0-9]\+$' "$work/display"
+display_number=$(head -n 1 "$work/display")
+export DISPLAY=":$display_number"
+setxkbmap -layout us
+
+start_smoke keys
+window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+  fail "no window named Kalvendo"
+
+window_size() {
+  xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'
+}
+window_size_is() { [[ $(window_size) == "$1" ]]; }
+read -r width height < <(window_size)
+[[ "$width x $height" == "1280 x 960" ]] ||
+  fail "the window opened at $width x $height, not twice 640 x 480"
+
+# --- Pixels. The program shows 16 bars 40 pixels wide in palette order and a
+# white 20 x 10 marker in the top left corner.
+palette=(000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA
+  555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF)
+points=("0 0 15" "19 9 15" "20 5 0" "5 10 0" "39 300 0" "40 300 1" "599 300 14"
+  "600 300 15" "639 479 15" "0 479 0")
+for colour in {0..15}; do points+=("$((colour * 40 + 20)) 240 $colour"); done
+
+# probe X Y RRGGBB: one more window pixel for shows_picture to read.
+probe() {
+  format+="%[hex:p{$1,$2}] "
+  expected+="$3 "
+}
+
+# shows_picture: the window holds the picture at the largest whole scale
+# that fits, centred, with black around it.
+shows_picture() {
+  local w h scale left top x y colour
+  format=''
+  expected=''
+  read -r w h < <(window_size)
+  scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
+  left=$(((w - 640 * scale) / 2))
+  top=$(((h - 480 * scale) / 2))
+  for point in "${points[@]}"; do
+    read -r x y colour <<<"$point"
+    probe $((left + x * scale + scale / 2)) $((top + y * scale + scale / 2)) "${palette[colour]}"
+  done
+  if ((left > 0)); then
+    probe $((left / 2)) $((top + 5 * scale)) 000000
+    probe $((w - 1 - left / 2)) $((h / 2)) 000000
+  fi
+  if ((top > 0)); then
+    probe $((left + 5 * scale)) $((top / 2)) 000000
+    probe $((w / 2)) $((h - 1 - top / 2)) 000000
+  fi
+  import -window "$window" "$work/shot.png" 2>"$work/import.err" || return 1
+  actual=$(convert "$work/shot.png" -depth 8 -format "$format" info:) || return 1
+  [[ $actual == "$expected" ]] && return 0
+  cp "$work/shot.png" "$PWD/sdl_host_smoke-ACTUAL.png"
+  mismatch="at $w x $h expected: $expected
+                     got: $actual (screenshot in $PWD/sdl_host_smoke-ACTUAL.png)"
+  return 1
+}
+
+# expect_picture WHAT: retries while the window is still being drawn.
+expect_picture() {
+  mismatch=
+  for ((try = 0; try < 50; try++)); do
+    shows_picture && { rm -f "$PWD/sdl_host_smoke-ACTUAL.png"; return 0; }
+    sleep 0.1
+  done
+  fail "the picture $1: $mismatch"
+}
+
+expect_picture "at 2x"
+# Not a whole multiple: 1x, centred in black. The program is blocked in its
+# key wait, so the back end must redraw by itself.
+xdotool windowsize "$window" 1000 700
+wait_for "the window to take 1000 x 700" 50 window_size_is "1000 700"
+expect_picture "at 1x, letterboxed"
+
+# --- Keys, as xdotool key names and the line the program prints for each
+# ("-": none; Alt+Enter only switches fullscreen, which needs a window
+# manager to show).
+keys=(
+  "a key 97"
+  "Return key 13"
+  "F1 ext 59"
+  "ctrl+d key 4"
+  "alt+x ext 45"
+  "alt+Return -"
+  "ctrl+c break"
+  "ctrl+Pause break"
+)
+# On the second layout of us,ru (xdotool locks that group for these keys).
+cyrillic_keys=(
+  "Cyrillic_en key 173"
+  "shift+Cyrillic_te key 146"
+)
+expected_keys=ready
+for entry in "${keys[@]}" "${cyrillic_keys[@]}"; do
+  [[ ${entry#* } == - ]] || expected_keys+=$'\n'"${entry#* }"
+done
+
+# press_keys ENTRY...: presses the key of each table entry.
+press_keys() {
+  local names=()
+  for entry in "$@"; do names+=("${entry%% *}"); done
+  timeout 20 xdotool key "${names[@]}"
+}
+
+timeout 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+press_keys "${keys[@]}" || fail "xdotool could not type"
+setxkbmap -layout us,ru
+press_keys "${cyrillic_keys[@]}" || fail "xdotool could not type on the Russian layout"
+expected_lines=$(wc -l <<<"$expected_keys")
+for ((try = 0; try < 100; try++)); do
+  (($(wc -l <"$work/keys.out") >= expected_lines)) && break
+  sleep 0.1
+done
+[[ $(cat "$work/keys.out") == "$expected_keys" ]] ||
+  fail "keys: expected
+$expected_keys
+got
+$(cat "$work/keys.out")"
+
+# --- Closing the window ends the program with status 0.
+"$close_window" "$window" || fail "could not ask the window to close"
+finish_smoke
+[[ $status == 0 ]] || fail "after closing the window the program exited with $status"
+[[ $(tail -n 1 "$work/keys.out") == "quit 0" ]] ||
+  fail "closing the window gave: $(tail -n 1 "$work/keys.out")"
+
+# --- SIGTERM ends a waiting program with 128 + 15.
+start_smoke signal
+kill -TERM "$smoke_pid"
+finish_smoke
+[[ $status == 143 && $(cat "$work/signal.out") == $'ready\nquit 143' ]] ||
+  fail "after SIGTERM: status $status, output: $(cat "$work/signal.out")"
+
+echo "sdl_host_smoke: all checks passed"

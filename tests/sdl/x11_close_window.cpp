@@ -1,0 +1,47 @@
+// Closes a window the way a window manager's close button does: a
+// WM_DELETE_WINDOW message (this xdotool has no "windowclose"). Fails when
+// the window does not take that message, since then no user could close it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: x11_close_window WINDOW-ID\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x11_close_window: cannot open the display\n");
+    return 2;
+  }
+  const Window window = std::strtoul(argv[1], nullptr, 0);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+
+  Atom* offered = nullptr;
+  int count = 0;
+  bool takes_delete = false;
+  if (XGetWMProtocols(display, window, &offered, &count) != 0) {
+    for (int i = 0; i < count; ++i) takes_delete = takes_delete || offered[i] == delete_window;
+    XFree(offered);
+  }
+  if (!takes_delete) {
+    std::fprintf(stderr, "x11_close_window: window %s does not offer WM_DELETE_WINDOW\n", argv[1]);
+    return 1;
+  }
+
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(delete_window);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
