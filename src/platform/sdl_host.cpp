@@ -1,5 +1,7 @@
-// The SDL2 window back end. The picture goes through one streaming ARGB
-// texture (SDL2 has no paletted textures); keys are turned into PC codes from
+// The SDL2 window back end. The picture is scaled by our own loop straight
+// into the window's surface, and only the rows that changed since the last
+// present are converted and sent: a blinking prompt costs a strip of the
+// window, not the whole of it, so an idle program stays near zero CPU. Keys are turned into PC codes from
 // SDL's key-down and text events; signals reach the waiting loop through a
 // pipe and a small thread, since a signal handler may not touch SDL.
 #include "platform/sdl_host.hpp"
@@ -162,6 +164,9 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A present that waits for the vertical blank would stall every key read.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Our picture goes to the window's own framebuffer; a GL texture in between
+  // costs a software rasteriser a whole window per frame where no GPU exists.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An idle calculator should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -194,21 +199,14 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   window_ =
       SDL_CreateWindow("Kalvendo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                        height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer_ == nullptr || SDL_RenderSetLogicalSize(renderer_, width, height) != 0 ||
-      SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0 || !CreateTexture()) {
+  if (window_ == nullptr) {
     why = SDL_GetError();
     CloseDisplay();
     return false;
   }
   // Below 1x a whole-number scale has nothing left to show.
   SDL_SetWindowMinimumSize(window_, width, height);
-  const Rgb black = kPalette[0];
-  argb_.assign(static_cast<size_t>(width) * height,
-               0xFF000000u | black.r << 16 | black.g << 8 | black.b);
+  shown_.assign(static_cast<size_t>(width) * height, 0);
   if (signal_event_type_ == 0) signal_event_type_ = SDL_RegisterEvents(1);
   StartSignalWatch();
   SDL_StartTextInput();
@@ -216,22 +214,9 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   return true;
 }
 
-bool SdlHost::CreateTexture() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               width_, height_);
-  if (texture_ == nullptr) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  return true;
-}
-
 void SdlHost::CloseDisplay() {
   StopSignalWatch();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   pending_.clear();
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -245,33 +230,80 @@ void SdlHost::CloseDisplay() {
 }
 
 void SdlHost::Present(const Surface& surface) {
-  if (texture_ == nullptr) return;
-  std::array<uint32_t, 16> argb_of;
-  for (size_t i = 0; i < argb_of.size(); ++i) {
-    const Rgb c = kPalette[i];
-    argb_of[i] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
-  }
-  if (surface.Width() == width_ && surface.Height() == height_) {
-    const std::vector<uint8_t>& pixels = surface.Pixels();
-    for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = argb_of[pixels[i] & 0x0F];
-  } else {
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        argb_[static_cast<size_t>(y) * width_ + x] = argb_of[surface.At(x, y) & 0x0F];
-      }
+  if (window_ == nullptr) return;
+  if (surface.Width() != width_ || surface.Height() != height_) return;
+  int first = -1, last = -1;
+  const uint8_t* pixels = surface.Pixels().data();
+  for (int y = 0; y < height_; ++y) {
+    const size_t offset = static_cast<size_t>(y) * width_;
+    if (std::equal(pixels + offset, pixels + offset + width_, shown_.begin() + offset)) continue;
+    std::copy(pixels + offset, pixels + offset + width_, shown_.begin() + offset);
+    {
+      if (first < 0) first = y;
+      last = y;
     }
   }
-  Redraw();
+  if (first >= 0) DrawRows(first, last, false);
 }
 
 void SdlHost::Redraw() {
-  if (texture_ == nullptr) return;
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), width_ * static_cast<int>(sizeof(uint32_t)));
-  // Clears the whole window, so the bars around the picture stay black.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  if (window_ != nullptr) DrawRows(0, height_ - 1, true);
+}
+
+void SdlHost::DrawRows(int first, int last, bool whole_window) {
+  // SDL makes the surface anew after a resize, so it is asked for every time.
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (target == nullptr) return;
+  const int scale = std::max(1, std::min(target->w / width_, target->h / height_));
+  const int left = (target->w - width_ * scale) / 2;
+  const int top = (target->h - height_ * scale) / 2;
+  std::array<uint32_t, 16> mapped;
+  for (size_t i = 0; i < mapped.size(); ++i) {
+    mapped[i] = SDL_MapRGB(target->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  }
+  if (whole_window) SDL_FillRect(target, nullptr, mapped[0]);
+
+  if (target->format->BytesPerPixel == 4) {
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    const int x_begin = std::max(0, -left);
+    const int x_end = std::min(width_ * scale, target->w - left);
+    for (int y = first; y <= last; ++y) {
+      const uint8_t* row = &shown_[static_cast<size_t>(y) * width_];
+      for (int dy = 0; dy < scale; ++dy) {
+        const int ty = top + y * scale + dy;
+        if (ty < 0 || ty >= target->h) continue;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                static_cast<size_t>(ty) * target->pitch) + left;
+        for (int sx = x_begin; sx < x_end; ++sx) out[sx] = mapped[row[sx / scale]];
+      }
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  } else {
+    // Rare pixel formats: let SDL convert a band and stretch it (nearest).
+    SDL_Surface* band = SDL_CreateRGBSurfaceWithFormat(0, width_, last - first + 1, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    if (band == nullptr) return;
+    for (int y = first; y <= last; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(band->pixels) +
+                                              static_cast<size_t>(y - first) * band->pitch);
+      for (int x = 0; x < width_; ++x) {
+        const Rgb c = kPalette[shown_[static_cast<size_t>(y) * width_ + x]];
+        out[x] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+      }
+    }
+    SDL_Rect to{left, top + first * scale, width_ * scale, (last - first + 1) * scale};
+    SDL_BlitScaled(band, nullptr, target, &to);
+    SDL_FreeSurface(band);
+  }
+
+  if (whole_window) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  SDL_Rect strip{std::max(0, left), std::max(0, top + first * scale),
+                 std::min(width_ * scale, target->w), (last - first + 1) * scale};
+  strip.h = std::min(strip.h, target->h - strip.y);
+  if (strip.h > 0) SDL_UpdateWindowSurfaceRects(window_, &strip, 1);
 }
 
 bool SdlHost::WaitEvent(int64_t deadline_ms, KeyEvent& event) {
@@ -342,14 +374,6 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
         default:
           break;
       }
-      return;
-    case SDL_RENDER_DEVICE_RESET:
-      // The textures are gone with the device.
-      texture_ = nullptr;
-      if (CreateTexture()) Redraw();
-      return;
-    case SDL_RENDER_TARGETS_RESET:
-      Redraw();
       return;
     case SDL_KEYDOWN:
       HandleKeyDown(sdl_event.key);

@@ -15,8 +15,6 @@
 #include "platform/host.hpp"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
@@ -42,9 +40,10 @@ class SdlHost : public Host {
   // a signal that came but was never handed to the program is raised again
   // then. Harmless when nothing is open.
   void CloseDisplay() override;
-  // Converts the surface to colours and shows it; the host keeps the
-  // picture and redraws it by itself on expose and resize. Ignored while no
-  // display is open.
+  // Shows the surface: only its rows that changed since the last present are
+  // converted and sent. The host keeps the picture and redraws it by itself
+  // on expose and resize. Ignored while no display is open, and for a
+  // surface of another size than the display's.
   void Present(const Surface& surface) override;
   // Sleeps in SDL's event wait until a key, a Ctrl+Break, a quit or the
   // deadline. Window events (expose, resize, Alt+Enter for fullscreen) are
@@ -64,7 +63,8 @@ class SdlHost : public Host {
   bool TerminalReadLine(std::string& utf8_line) override;
 
  private:
-  bool CreateTexture();
+  // Draws picture rows first..last into the window, scaled and letterboxed.
+  void DrawRows(int first, int last, bool whole_window);
   void Redraw();
   void HandleEvent(const SDL_Event& sdl_event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
@@ -77,12 +77,11 @@ class SdlHost : public Host {
   void StopSignalWatch();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  // The shown picture in ARGB8888, redrawn from here on expose.
-  std::vector<uint32_t> argb_;
+  // The shown picture's palette indices: what changed is found against it,
+  // and expose and resize redraw from it.
+  std::vector<uint8_t> shown_;
   std::deque<KeyEvent> pending_;
   bool video_started_ = false;
   uint32_t signal_event_type_ = 0;
