@@ -70,7 +70,7 @@ int Run(Host& host) {
   }
   CloseGraphics();
   // After the display is closed, so the person sees it on the terminal.
-  if (!report.empty()) host.TerminalWrite(Cp866ToUtf8(report));
+  if (!report.empty()) WriteTerminal(report);
   return status;
 }
 

@@ -4,12 +4,15 @@
 // to look at; only a looked-at image is ever renamed into a golden.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/surface.hpp"
+
+#ifdef KALVENDO_GOLDEN_DIR
+#include <gtest/gtest.h>
+#endif
 
 namespace kalvendo::testing {
 
@@ -23,41 +26,48 @@ inline platform::Surface WithPromptInOneColour(const platform::Surface& frame) {
   return copy;
 }
 
-inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, const std::string& name,
-                                                bool prompt_shape_only = false) {
-  const std::string golden_path = std::string(KALVENDO_GOLDEN_DIR) + "/" + name + ".png";
-  const std::string actual_path = std::string(KALVENDO_GOLDEN_DIR) + "/" + name + "-ACTUAL.png";
+// Empty when the frame matches the golden; otherwise what differs, with the
+// frame written to actual_path.
+inline std::string CompareWithGolden(const platform::Surface& frame, const std::string& golden_path,
+                                     const std::string& actual_path, bool prompt_shape_only) {
   platform::Surface golden(1, 1);
   std::string why;
-  std::filesystem::create_directories(KALVENDO_GOLDEN_DIR);
   if (!platform::ReadPng(golden_path, golden, why)) {
     platform::WritePng(frame, actual_path);
-    return ::testing::AssertionFailure() << "no golden " << golden_path << " (" << why << "); wrote "
-                                         << actual_path << " to look at";
+    return "no golden " + golden_path + " (" + why + "); wrote " + actual_path + " to look at";
   }
   if (golden.Width() != frame.Width() || golden.Height() != frame.Height()) {
     platform::WritePng(frame, actual_path);
-    return ::testing::AssertionFailure() << "size differs from " << golden_path << "; wrote " << actual_path;
+    return "size differs from " + golden_path + "; wrote " + actual_path;
   }
   if (prompt_shape_only) golden = WithPromptInOneColour(golden);
   const platform::Surface compared = prompt_shape_only ? WithPromptInOneColour(frame) : frame;
   int differing = 0, first_x = -1, first_y = -1;
   for (int y = 0; y < frame.Height(); ++y) {
     for (int x = 0; x < frame.Width(); ++x) {
-      if (compared.At(x, y) != golden.At(x, y)) {
-        if (differing++ == 0) first_x = x, first_y = y;
-      }
+      if (compared.At(x, y) != golden.At(x, y) && differing++ == 0) first_x = x, first_y = y;
     }
   }
   if (differing == 0) {
     std::remove(actual_path.c_str());
-    return ::testing::AssertionSuccess();
+    return {};
   }
   platform::WritePng(frame, actual_path);
-  return ::testing::AssertionFailure() << differing << " pixels differ from " << golden_path << ", first at ("
-                                       << first_x << "," << first_y << "): " << int(compared.At(first_x, first_y))
-                                       << " instead of " << int(golden.At(first_x, first_y)) << "; wrote "
-                                       << actual_path;
+  return std::to_string(differing) + " pixels differ from " + golden_path + ", first at (" +
+         std::to_string(first_x) + "," + std::to_string(first_y) + "): " +
+         std::to_string(compared.At(first_x, first_y)) + " instead of " +
+         std::to_string(golden.At(first_x, first_y)) + "; wrote " + actual_path;
 }
+
+#ifdef KALVENDO_GOLDEN_DIR
+inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, const std::string& name,
+                                                bool prompt_shape_only = false) {
+  std::filesystem::create_directories(KALVENDO_GOLDEN_DIR);
+  const std::string base = std::string(KALVENDO_GOLDEN_DIR) + "/" + name;
+  const std::string failure = CompareWithGolden(frame, base + ".png", base + "-ACTUAL.png", prompt_shape_only);
+  if (failure.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << failure;
+}
+#endif
 
 }  // namespace kalvendo::testing

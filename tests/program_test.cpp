@@ -140,7 +140,7 @@ TEST_F(ProgramTest, NoDisplayAsksInTextModeAndEndOfInputIsReported) {
   const std::string output = host.TerminalOutput();
   ASSERT_EQ(output.substr(0, 2 * question.size()), question + question);
   EXPECT_TRUE(std::regex_match(output.substr(2 * question.size()),
-                               std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+                               std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
       << output;
 }
 

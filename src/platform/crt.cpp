@@ -125,7 +125,7 @@ void PutChar(uint8_t ch) {
   }
 }
 
-void WriteToTerminal(std::string_view cp866) {
+void TerminalOut(std::string_view cp866) {
   // The terminal keeps its own cursor; line ends there are plain LF.
   std::string plain;
   plain.reserve(cp866.size());
@@ -137,7 +137,7 @@ void WriteToTerminal(std::string_view cp866) {
 
 void WriteRaw(std::string_view cp866) {
   for (char c : cp866) PutChar(static_cast<uint8_t>(c));
-  if (!GraphicsActive()) WriteToTerminal(cp866);
+  if (!GraphicsActive()) TerminalOut(cp866);
 }
 
 // Ctrl-Break takes effect at the next key read or console write.
@@ -336,6 +336,8 @@ void Delay(int delay_ms) {
   while (PumpOne(deadline)) {
   }
 }
+
+void WriteTerminal(std::string_view cp866) { TerminalOut(cp866); }
 
 int IoResult() {
   const int error = con.io_error;

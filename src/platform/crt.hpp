@@ -52,6 +52,10 @@ uint8_t ReadKey();
 bool KeyPressed();
 void Delay(int delay_ms);
 
+// Writes straight to the terminal, whatever the mode: the last words of a
+// run, after the display has closed.
+void WriteTerminal(std::string_view cp866);
+
 // The last console I/O error (0: none), cleared by reading it.
 int IoResult();
 

@@ -1,0 +1,143 @@
+#!/bin/bash
+# The real program as a person uses it: in its own Xvfb, keys typed with
+# xdotool (the yes/no question answered on the Russian layout), the window's
+# picture compared with the scripted host's golden screen, Esc ending with
+# status 0; a closed window and signals ending it at a prompt; and with no
+# display at all, the start-up question in the terminal.
+#
+# usage: kalvendo_x11.sh KALVENDO GOLDEN_COMPARE CLOSE_WINDOW GOLDEN_DIR
+set -euo pipefail
+
+kalvendo=$1
+golden_compare=$2
+close_window=$3
+golden_dir=$4
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.err; do
+    [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
+  done
+  exit 1
+}
+
+cleanup() {
+  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in Xvfb xdotool setxkbmap import faketime timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+wait_for() {
+  local what=$1 tries=$2
+  shift 2
+  for ((try = 0; try < tries; try++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "gave up waiting for $what"
+}
+
+mkdir "$work/runtime"
+chmod 700 "$work/runtime"
+
+# start_app NAME [COMMAND-PREFIX...]: starts the program with the date fixed
+# at 22/12/2026 (the golden's), waits for its window and focuses it.
+start_app() {
+  local name=$1
+  shift
+  env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+    fail "$name: no window named Kalvendo"
+  timeout 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
+}
+
+app_exited() {
+  [[ ! -e /proc/$app_pid ]] || grep -q '^State:[[:space:]]*Z' "/proc/$app_pid/status" 2>/dev/null
+}
+
+# finish_app: waits for the program to end and sets status.
+finish_app() {
+  wait_for "the program to exit" 100 app_exited
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+}
+
+type_line() {
+  timeout 20 xdotool type "$1" || fail "xdotool could not type $1"
+  timeout 10 xdotool key Return || fail "xdotool could not press Return"
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+wait_for "Xvfb to start" 100 grep -q '^[0-9]\+$' "$work/display"
+export DISPLAY=":$(head -n 1 "$work/display")"
+setxkbmap -layout us,ru
+
+# --- A whole pass, answered yes with the Russian letter н; the picture must
+# be the golden one (the blinking prompt compared by its shape, since its
+# colour is random).
+start_app pass faketime -f '@2026-12-22 10:00:00'
+type_line 1975
+type_line 17/11
+timeout 10 xdotool key Cyrillic_en || fail "xdotool could not type н"
+compare_screen() {
+  import -window "$window" "$work/shot.png" 2>>"$work/import.err" &&
+    "$golden_compare" "$work/shot.png" "$golden_dir/pass_today.png" "$work/x11-ACTUAL.png" \
+      --prompt-shape-only >"$work/compare.out" 2>"$work/compare.err"
+}
+for ((try = 0; try < 50; try++)); do
+  compare_screen && break
+  sleep 0.2
+done
+if ! compare_screen; then
+  cp "$work/x11-ACTUAL.png" "$PWD/kalvendo_x11-ACTUAL.png" 2>/dev/null || true
+  fail "the window does not show the golden pass: $(cat "$work/compare.err") (see $PWD/kalvendo_x11-ACTUAL.png)"
+fi
+timeout 10 xdotool key Escape || fail "xdotool could not press Escape"
+finish_app
+[[ $status == 0 ]] || fail "Esc ended the program with status $status"
+
+# --- Closing the window at a question ends the program at once, status 0.
+start_app close
+timeout 20 xdotool type 19 || fail "xdotool could not type"
+"$close_window" "$window" || fail "could not ask the window to close"
+finish_app
+[[ $status == 0 ]] || fail "closing the window ended the program with status $status"
+
+# --- Signals at a question: the window closes, the status is 128 + signal.
+for entry in "INT 130" "TERM 143" "HUP 129"; do
+  read -r signal expected <<<"$entry"
+  start_app "signal-$signal"
+  kill -"$signal" "$app_pid"
+  finish_app
+  [[ $status == "$expected" ]] || fail "SIG$signal ended the program with status $status, not $expected"
+  xdotool search --name '^Kalvendo$' >/dev/null 2>&1 && fail "the window stayed after SIG$signal"
+done
+
+# --- No display at all: the start-up question in the terminal; the end of
+# input there is reported, with its own exit status.
+status=0
+printf 'c:\\bgi\n' | env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
+  timeout 20 "$kalvendo" >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
+[[ $status == 100 ]] || fail "without a display and input the program exited with $status"
+question='Graphics error:Graphics hardware not detected
+Enter the correct path to the BGI-driver: '
+expected="$question$question"
+output=$(cat "$work/nodisplay.out")
+[[ ${output:0:${#expected}} == "$expected" ]] || fail "without a display it printed: $output"
+[[ ${output:${#expected}} =~ ^Runtime\ error\ 100\ at\ [0-9A-F]{4}:[0-9A-F]{4}\.$ ]] ||
+  fail "the end of input was reported as: ${output:${#expected}}"
+
+echo "kalvendo_x11: all checks passed"
