@@ -20,7 +20,7 @@ packages=(
 if [ "$mode" = test ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick
+    xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
   )
 fi
 
@@ -42,6 +42,12 @@ cmake --build "$build_dir" -j"$jobs"
 
 case "$mode" in
   run) exec "$build_dir/kalvendo" ;;
-  test) exec ctest --test-dir "$build_dir" --output-on-failure -j"$jobs" ;;
+  test)
+    ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+    # Sanitizer build, fuzzing and the long run.
+    if [ -f "$top/tools/deep_checks.sh" ]; then
+      bash "$top/tools/deep_checks.sh"
+    fi
+    ;;
   build) ;;
 esac
