@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "common.hpp"
+#include "kalvendo_icon.hpp"
 
 namespace kalvendo::platform {
 
@@ -203,6 +204,13 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     why = SDL_GetError();
     CloseDisplay();
     return false;
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(kWindowIconRgba), kWindowIconSize, kWindowIconSize, 32,
+      kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon != nullptr) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
   }
   // Below 1x a whole-number scale has nothing left to show.
   SDL_SetWindowMinimumSize(window_, width, height);
