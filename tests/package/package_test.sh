@@ -20,13 +20,7 @@ xvfb_pid=
 program_pid=
 installed=
 
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log; do
-    [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
-  done
-  exit 1
-}
+source "$(dirname "$0")/../xvfb_common.sh"
 
 as_root=()
 if [[ $(id -u) != 0 ]]; then
@@ -60,17 +54,6 @@ if ((${#missing[@]})); then
   apt_get install --no-install-recommends "${missing[@]}" >>"$work/apt-tools.log" 2>&1 ||
     fail "could not install ${missing[*]}"
 fi
-
-# wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
-wait_for() {
-  local what=$1 tries=$2
-  shift 2
-  for ((try = 0; try < tries; try++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "gave up waiting for $what"
-}
 
 # --- Build the package.
 mkdir "$work/deb"
@@ -136,12 +119,7 @@ man_page=$(zcat /usr/share/man/man1/kalvendo.1.gz)
 grep -q '^\.TH KALVENDO 1 ' <<<"$man_page" || fail "the manual page has no .TH KALVENDO 1 line"
 
 # --- The installed program in a real X server on a free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb to start" 100 grep -q '^[0-9]\+$' "$work/display"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+start_xvfb
 setxkbmap -layout us
 
 mkdir -m 700 "$work/runtime"  # keeps SDL away from the machine's own session

@@ -15,13 +15,7 @@ work=$(mktemp -d)
 xvfb_pid=
 smoke_pid=
 
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.err; do
-    [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
-  done
-  exit 1
-}
+source "$(dirname "$0")/../xvfb_common.sh"
 
 cleanup() {
   [[ -n $smoke_pid ]] && kill -KILL "$smoke_pid" 2>/dev/null
@@ -34,17 +28,6 @@ trap cleanup EXIT
 for tool in Xvfb xdotool setxkbmap xwininfo import convert timeout; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-
-# wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
-wait_for() {
-  local what=$1 tries=$2
-  shift 2
-  for ((try = 0; try < tries; try++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "gave up waiting for $what"
-}
 
 # A private runtime directory keeps SDL away from any Wayland session of the
 # machine running the test.
@@ -63,15 +46,9 @@ start_smoke() {
   wait_for "the program to say ready" 200 grep -qx ready "$work/$1.out"
 }
 
-# An exited child stays a zombie until waited for; kill -0 would still find it.
-smoke_exited() {
-  [[ ! -e /proc/$smoke_pid ]] ||
-    grep -q '^State:[[:space:]]*Z' "/proc/$smoke_pid/status" 2>/dev/null
-}
-
 # finish_smoke: waits for the program to end and sets status.
 finish_smoke() {
-  wait_for "the program to exit" 100 smoke_exited
+  wait_for "the program to exit" 100 process_exited "$smoke_pid"
   status=0
   wait "$smoke_pid" || status=$?
   smoke_pid=
@@ -86,12 +63,7 @@ finish_smoke
   fail "without a display it printed: $(cat "$work/nodisplay.out")"
 
 # --- A real X server on a free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-wait_for "Xvfb to start" 100 grep -q '^[0-9]\+$' "$work/display"
-display_number=$(head -n 1 "$work/display")
-export DISPLAY=":$display_number"
+start_xvfb
 setxkbmap -layout us
 
 start_smoke keys

@@ -17,13 +17,7 @@ work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.err; do
-    [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
-  done
-  exit 1
-}
+source "$(dirname "$0")/../xvfb_common.sh"
 
 cleanup() {
   [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
@@ -35,16 +29,6 @@ trap cleanup EXIT
 for tool in Xvfb xdotool setxkbmap import faketime timeout; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-
-wait_for() {
-  local what=$1 tries=$2
-  shift 2
-  for ((try = 0; try < tries; try++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "gave up waiting for $what"
-}
 
 mkdir "$work/runtime"
 chmod 700 "$work/runtime"
@@ -62,13 +46,9 @@ start_app() {
   timeout 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
 }
 
-app_exited() {
-  [[ ! -e /proc/$app_pid ]] || grep -q '^State:[[:space:]]*Z' "/proc/$app_pid/status" 2>/dev/null
-}
-
 # finish_app: waits for the program to end and sets status.
 finish_app() {
-  wait_for "the program to exit" 100 app_exited
+  wait_for "the program to exit" 100 process_exited "$app_pid"
   status=0
   wait "$app_pid" || status=$?
   app_pid=
@@ -79,10 +59,7 @@ type_line() {
   timeout 10 xdotool key Return || fail "xdotool could not press Return"
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-wait_for "Xvfb to start" 100 grep -q '^[0-9]\+$' "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb
 setxkbmap -layout us,ru
 
 # --- A whole pass, answered yes with the Russian letter н; the picture must

@@ -1,0 +1,38 @@
+# Shared by the scripts that run a program in their own X server: the
+# failure report, bounded waits, and starting Xvfb on a free display.
+# The sourcing script sets `work` (a scratch directory) first; logs there
+# named *.err or *.log are shown when a check fails.
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.err "$work"/*.log; do
+    [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
+
+# wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
+wait_for() {
+  local what=$1 tries=$2
+  shift 2
+  for ((try = 0; try < tries; try++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "gave up waiting for $what"
+}
+
+# process_exited PID: an exited child stays a zombie until waited for, and
+# kill -0 would still find it.
+process_exited() {
+  [[ ! -e /proc/$1 ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+}
+
+# start_xvfb: a 1280x1024 X server on a free display; sets xvfb_pid and DISPLAY.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+  xvfb_pid=$!
+  wait_for "Xvfb to start" 100 grep -q '^[0-9]\+$' "$work/display"
+  DISPLAY=":$(head -n 1 "$work/display")"
+  export DISPLAY
+}
