@@ -49,6 +49,7 @@ const KeySet& YesKeys() {
 uint8_t WaitKeyInSet(const KeySet& keys) {
   for (;;) {
     const uint8_t ch = ReadKey();
+    IoCheck();
     if (keys.test(ch)) return ch;
   }
 }

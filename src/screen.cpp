@@ -74,7 +74,9 @@ uint8_t BlinkPrompt(int16_t x, int16_t y, std::string_view s) {
     SetColor(7 + Random(8));
     OutTextXY(0, 0, s);
   }
-  return ReadKey();
+  const uint8_t key = ReadKey();
+  IoCheck();
+  return key;
 }
 
 }  // namespace kalvendo
