@@ -28,18 +28,10 @@ symbolizer() {
 }
 # Without it clang's sanitizers print stacks of bare addresses.
 symbolizer >/dev/null || packages+=(llvm-16)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
-    --no-install-recommends "${missing[@]}" || { echo "deep_checks: could not install ${missing[*]}" >&2; exit 1; }
-fi
+bash "$top/tools/apt_install.sh" "${packages[@]}" || {
+  echo "deep_checks: could not install ${packages[*]}" >&2
+  exit 1
+}
 
 ASAN_SYMBOLIZER_PATH=$(symbolizer) && export ASAN_SYMBOLIZER_PATH
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -21,20 +21,11 @@ if [ "$mode" = test ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
+    dpkg-dev file desktop-file-utils librsvg2-bin
   )
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash "$top/tools/apt_install.sh" "${packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$top" -B "$build_dir" -DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF)
@@ -45,9 +36,7 @@ case "$mode" in
   test)
     ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
     # Sanitizer build, fuzzing and the long run.
-    if [ -f "$top/tools/deep_checks.sh" ]; then
-      bash "$top/tools/deep_checks.sh"
-    fi
+    bash "$top/tools/deep_checks.sh"
     ;;
   build) ;;
 esac
