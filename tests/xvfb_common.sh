@@ -29,10 +29,27 @@ process_exited() {
 }
 
 # start_xvfb: a 1280x1024 X server on a free display; sets xvfb_pid and DISPLAY.
+# Two servers starting at the same moment can pick the same display and one
+# of them gives up, so a server that dies before it is ready is started again.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
-  xvfb_pid=$!
-  wait_for "Xvfb to start" 100 grep -q '^[0-9]\+$' "$work/display"
-  DISPLAY=":$(head -n 1 "$work/display")"
-  export DISPLAY
+  local attempt try
+  for ((attempt = 0; attempt < 5; attempt++)); do
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+    xvfb_pid=$!
+    for ((try = 0; try < 100; try++)); do
+      if grep -q '^[0-9]\+$' "$work/display"; then
+        DISPLAY=":$(head -n 1 "$work/display")"
+        export DISPLAY
+        return 0
+      fi
+      process_exited "$xvfb_pid" && break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    sleep "0.$((RANDOM % 9 + 1))"
+  done
+  xvfb_pid=
+  fail "Xvfb did not start"
 }
