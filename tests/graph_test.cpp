@@ -7,24 +7,13 @@
 
 #include <string>
 
+#include "picture.hpp"
 #include "platform/fonts/fonts.hpp"
 #include "platform/host.hpp"
 #include "platform/virtual_host.hpp"
 
 namespace kalvendo::platform {
 namespace {
-
-std::string Picture(const Surface& surface) {
-  std::string text;
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      const uint8_t c = surface.At(x, y);
-      text += c == 0 ? '.' : "0123456789ABCDEF"[c];
-    }
-    text += '\n';
-  }
-  return text;
-}
 
 bool SameView(const ViewPortType& a, const ViewPortType& b) {
   return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.clip == b.clip;

@@ -11,21 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "picture.hpp"
+
 namespace kalvendo::platform {
 namespace {
-
-// The surface as text: '.' for colour 0, a hex digit for the others.
-std::string Picture(const Surface& surface) {
-  std::string text;
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      const uint8_t c = surface.At(x, y);
-      text += c == 0 ? '.' : "0123456789ABCDEF"[c];
-    }
-    text += '\n';
-  }
-  return text;
-}
 
 // Numbers each pixel with its own colour so moves and copies show where rows went.
 Surface Rows(int width, int height) {
