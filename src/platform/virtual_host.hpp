@@ -21,7 +21,7 @@ class VirtualHost : public Host {
   // after 'a'. A waiting program gets the next due key, the clock jumping
   // forward to it. Once the script is empty, a wait that reaches kIdleLimitMs
   // past the last event gets kQuit with quit_status, so every run ends.
-  static constexpr int64_t kIdleLimitMs = 60000;
+  static constexpr int64_t kIdleLimitMs = 5000;
   VirtualHost& Key(uint8_t code);
   // Each byte of cp866 as a key; "\r" is Enter.
   VirtualHost& Type(std::string_view cp866);
