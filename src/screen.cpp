@@ -19,6 +19,13 @@ constexpr int kBlinkDelayMs = 200;
 std::string driver_path = "e:\\bp\\bgi";
 uint32_t random_seed = 0;
 
+// Pseudo-random integer in 0..range-1.
+int Random(int range) {
+  if (range <= 0) return 0;
+  random_seed = random_seed * 134775813u + 1u;
+  return static_cast<int>((static_cast<uint64_t>(random_seed) * static_cast<uint32_t>(range)) >> 32);
+}
+
 }  // namespace
 
 void ScreenInit() {
@@ -28,12 +35,6 @@ void ScreenInit() {
 }
 
 const std::string& DriverPath() { return driver_path; }
-
-int Random(int range) {
-  if (range <= 0) return 0;
-  random_seed = random_seed * 134775813u + 1u;
-  return static_cast<int>((static_cast<uint64_t>(random_seed) * static_cast<uint32_t>(range)) >> 32);
-}
 
 void InitGraphics() {
   for (;;) {

@@ -28,7 +28,4 @@ int16_t ChartY(int16_t v);
 // Blinks s at (x, y) in random colours 7..14 until a key; returns its code.
 uint8_t BlinkPrompt(int16_t x, int16_t y, std::string_view s);
 
-// Pseudo-random integer in 0..range-1 (0 for range <= 0).
-int Random(int range);
-
 }  // namespace kalvendo

@@ -176,14 +176,10 @@ TEST_F(BiorhythmTest, WindowBeforeTheBirthContinuesTheCurves) {
   EXPECT_EQ(Screen().At(16 * 15, 239), 9);  // the birth day: all on the axis
 }
 
-TEST(ChartScaleTest, AxisAndLabelsFollowTheScreenSize) {
-  VirtualHost host;
-  SetHost(&host);
-  SetScreenSize(320, 200);
-  CrtInit();
-  ScreenInit();
-  int driver = kDetect, mode = 0;
-  InitGraph(driver, mode, "");
+class ChartScaleTest : public ScreenTest {};
+
+TEST_F(ChartScaleTest, AxisAndLabelsFollowTheScreenSize) {
+  StartGraphicsAt(320, 200);
   SetPixelsPerDay(static_cast<uint16_t>(std::lround(GetMaxX() / 40.0)));  // 8
   const CalendarDate target = D(1, 1, 2000);
   DrawChart(DaysBefore(target, 20), target);
@@ -193,9 +189,6 @@ TEST(ChartScaleTest, AxisAndLabelsFollowTheScreenSize) {
     for (int y = 100; y <= 102; ++y) EXPECT_EQ(Screen().At(x, y), 15) << x;
   }
   EXPECT_EQ(Screen().At(8, 83), 12);  // physical, day 1: 16 above the axis
-  CloseGraph();
-  SetScreenSize(640, 480);
-  SetHost(nullptr);
 }
 
 }  // namespace

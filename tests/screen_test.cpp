@@ -120,14 +120,8 @@ TEST_F(ScreenUtilityTest, BlinkPromptGivesZeroForAFunctionKeyAndTheNextLineDrops
   EXPECT_EQ(ReadLine(), "1975");
 }
 
-TEST(BlinkPromptFitTest, BoxThatDoesNotFitIsDrawnAtTheScreensTopLeft) {
-  VirtualHost host;
-  SetHost(&host);
-  SetScreenSize(640, 350);
-  CrtInit();
-  ScreenInit();
-  int driver = kDetect, mode = 0;
-  InitGraph(driver, mode, "");
+TEST_F(ScreenTest, BlinkPromptBoxThatDoesNotFitIsDrawnAtTheScreensTopLeft) {
+  StartGraphicsAt(640, 350);
   SetTextStyle(kSmallFont, kHorizDir, 4);
   host.Pause(250).Key('x');
   EXPECT_EQ(BlinkPrompt(0, 460, "Press any key"), 'x');
@@ -135,9 +129,6 @@ TEST(BlinkPromptFitTest, BoxThatDoesNotFitIsDrawnAtTheScreensTopLeft) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 100; ++x) lit += Screen().At(x, y) != 0;
   EXPECT_GT(lit, 20);
-  CloseGraph();
-  SetScreenSize(640, 480);
-  SetHost(nullptr);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::CloseGraph();
+    platform::SetScreenSize(platform::kScreenWidth, platform::kScreenHeight);
     platform::SetHost(nullptr);
   }
 
@@ -46,6 +47,11 @@ class ScreenTest : public ::testing::Test {
     int driver = platform::kDetect, mode = 0;
     platform::InitGraph(driver, mode, "");
     ASSERT_EQ(platform::GraphResult(), platform::grOk);
+  }
+  // The same on a screen of another size.
+  void StartGraphicsAt(int width, int height) {
+    platform::SetScreenSize(width, height);
+    StartGraphics();
   }
 
   // Runs body; returns the exit status it halted with, or -1 if it returned.
