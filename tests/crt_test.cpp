@@ -226,10 +226,10 @@ TEST_F(TextModeTest, FailedWriteIsARunTimeError) {
 }
 
 TEST(RunErrorReportTest, ThreeDigitNumberAndFourDigitHexLocation) {
-  const std::source_location here = std::source_location::current();
+  const SourcePlace here = SourcePlace::Here();
   const std::string report = RunErrorReport(7, here);
   char line[8];
-  std::snprintf(line, sizeof line, "%04X", here.line());
+  std::snprintf(line, sizeof line, "%04X", here.line);
   EXPECT_EQ(report.substr(0, 21), "Runtime error 007 at ");
   EXPECT_EQ(report.substr(26, 4), line);
   EXPECT_EQ(report.substr(30), ".\r\n");

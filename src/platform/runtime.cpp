@@ -22,33 +22,33 @@ uint16_t FileTag(std::string_view path) {
 
 }  // namespace
 
-std::string RunErrorReport(int code, const std::source_location& where) {
+std::string RunErrorReport(int code, SourcePlace where) {
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code & 0xFFFF,
-                FileTag(where.file_name()), static_cast<unsigned>(where.line() & 0xFFFF));
+                FileTag(where.file), where.line & 0xFFFFu);
   return text;
 }
 
-void RunError(int code, const std::source_location& where) {
+void RunError(int code, SourcePlace where) {
   throw Halt{code, RunErrorReport(code, where)};
 }
 
-void IoCheck(const std::source_location& where) {
+void IoCheck(SourcePlace where) {
   const int error = IoResult();
   if (error != 0) RunError(error, where);
 }
 
-void ConWrite(std::string_view cp866, const std::source_location& where) {
+void ConWrite(std::string_view cp866, SourcePlace where) {
   Write(cp866);
   IoCheck(where);
 }
 
-void ConWriteLn(std::string_view cp866, const std::source_location& where) {
+void ConWriteLn(std::string_view cp866, SourcePlace where) {
   WriteLn(cp866);
   IoCheck(where);
 }
 
-std::string ConReadLine(const std::source_location& where) {
+std::string ConReadLine(SourcePlace where) {
   std::string line = ReadLine();
   IoCheck(where);
   return line;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -17,20 +16,31 @@ struct Halt {
   std::string report;
 };
 
+// Where a check stands in the source. Filled by default arguments at the
+// call, like std::source_location, but with builtins every compiler here has.
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+  static constexpr SourcePlace Here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 constexpr int kReadError = 100;
 constexpr int kWriteError = 101;
 
 // "Runtime error NNN at XXXX:YYYY." with its line end; the location is the
 // source file (hashed) and line of the failing check.
-std::string RunErrorReport(int code, const std::source_location& where);
-[[noreturn]] void RunError(int code, const std::source_location& where = std::source_location::current());
+std::string RunErrorReport(int code, SourcePlace where);
+[[noreturn]] void RunError(int code, SourcePlace where = SourcePlace::Here());
 
 // Stops with the run-time error report if the last console read or write failed.
-void IoCheck(const std::source_location& where = std::source_location::current());
+void IoCheck(SourcePlace where = SourcePlace::Here());
 
 // Console writes and reads with their check.
-void ConWrite(std::string_view cp866, const std::source_location& where = std::source_location::current());
-void ConWriteLn(std::string_view cp866 = {}, const std::source_location& where = std::source_location::current());
-std::string ConReadLine(const std::source_location& where = std::source_location::current());
+void ConWrite(std::string_view cp866, SourcePlace where = SourcePlace::Here());
+void ConWriteLn(std::string_view cp866 = {}, SourcePlace where = SourcePlace::Here());
+std::string ConReadLine(SourcePlace where = SourcePlace::Here());
 
 }  // namespace kalvendo::platform

@@ -1,5 +1,5 @@
 // The SDL2 window back end: a resizable window that shows the picture scaled
-// by the largest whole factor that fits (letterboxed, nearest-neighbour),
+// sharply to the largest rectangle of its shape that fits (see scaler.hpp),
 // keys turned into the codes a PC keyboard gives in code page 866, and the
 // terminal the program was started from for text mode. SDL itself stays in
 // sdl_host.cpp; this header only names its types.
@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/posix_terminal.hpp"
+#include "platform/scaler.hpp"
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
@@ -34,11 +37,11 @@ class SdlHost : public Host {
   // screen has room, else once. Fails, with SDL's reason or ours, when there
   // is no window system; SDL's "offscreen" and "dummy" drivers count as none
   // unless SDL_VIDEODRIVER asks for them. While open, SIGINT, SIGTERM and
-  // SIGHUP become kQuit with status 128 + signal number.
+  // SIGHUP (those not ignored at start) become kQuit with status 128 +
+  // signal number.
   bool OpenDisplay(int width, int height, std::string& why) override;
-  // Destroys the window and gives the signals back their previous handlers;
-  // a signal that came but was never handed to the program is raised again
-  // then. Harmless when nothing is open.
+  // Destroys the window and gives the signals back (see SignalWatch).
+  // Harmless when nothing is open.
   void CloseDisplay() override;
   // Shows the surface: only its rows that changed since the last present are
   // converted and sent. The host keeps the picture and redraws it by itself
@@ -82,11 +85,13 @@ class SdlHost : public Host {
   // The shown picture's palette indices: what changed is found against it,
   // and expose and resize redraw from it.
   std::vector<uint8_t> shown_;
+  Scaler scaler_;
+  // A 32-bit copy of the window for surfaces of other pixel formats.
+  SDL_Surface* staging_ = nullptr;
   std::deque<KeyEvent> pending_;
   bool video_started_ = false;
   uint32_t signal_event_type_ = 0;
-  std::thread signal_thread_;
-  int signal_pipe_[2] = {-1, -1};
+  SignalWatch signals_;
   const std::chrono::steady_clock::time_point epoch_;
 };
 

@@ -38,8 +38,10 @@ chmod 700 "$work/runtime"
 start_app() {
   local name=$1
   shift
-  env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+  # A script's background job inherits SIGINT ignored, which the program
+  # keeps; start it as from a person's shell, with the default actions.
+  env --default-signal=INT,TERM,HUP -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+    XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
   window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
     fail "$name: no window named Kalvendo"

@@ -1,0 +1,191 @@
+// Text mode on standard input and output; signals through a pipe and a thread.
+#include "platform/posix_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <iterator>
+
+namespace kalvendo::platform {
+
+namespace {
+
+constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[std::size(kWatchedSignals)];
+bool taken_over[std::size(kWatchedSignals)] = {};
+volatile sig_atomic_t wake_fd = -1;
+// The first signal caught and not yet acknowledged by the program.
+volatile sig_atomic_t caught_signal = 0;
+std::atomic<bool> acknowledged{false};
+
+void OnSignal(int signo) {
+  const int saved_errno = errno;
+  if (caught_signal == 0) caught_signal = signo;
+  const auto byte = static_cast<unsigned char>(signo);
+  const int fd = wake_fd;
+  if (fd >= 0 && write(fd, &byte, 1) < 0) {
+    // A full pipe already holds a wake-up; nothing else a handler may do.
+  }
+  errno = saved_errno;
+}
+
+// Bytes of standard input read but not yet handed out as lines.
+std::string input_buffer;
+
+}  // namespace
+
+bool PosixTerminalWrite(const std::string& utf8) {
+  const char* data = utf8.data();
+  size_t left = utf8.size();
+  while (left > 0) {
+    const ssize_t n = write(STDOUT_FILENO, data, left);
+    if (n > 0) {
+      data += n;
+      left -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A non-blocking standard output: wait until it takes more.
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PosixTerminalReadLine(std::string& utf8_line) {
+  utf8_line.clear();
+  bool got_any = false;
+  for (;;) {
+    const size_t end = input_buffer.find('\n');
+    const size_t take = end == std::string::npos ? input_buffer.size() : end;
+    if (utf8_line.size() < kMaxTerminalLine) {
+      utf8_line.append(input_buffer, 0, std::min(take, kMaxTerminalLine - utf8_line.size()));
+    }
+    got_any = got_any || !input_buffer.empty();
+    if (end != std::string::npos) {
+      input_buffer.erase(0, end + 1);
+      break;
+    }
+    input_buffer.clear();
+    char chunk[4096];
+    ssize_t n;
+    do {
+      n = read(STDIN_FILENO, chunk, sizeof chunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      if (poll(&in, 1, -1) < 0 && errno != EINTR) return false;
+      continue;
+    }
+    if (n < 0) return false;
+    // End of input: a last line without its end still counts.
+    if (n == 0) {
+      if (!got_any) return false;
+      break;
+    }
+    input_buffer.assign(chunk, static_cast<size_t>(n));
+  }
+  if (!utf8_line.empty() && utf8_line.back() == '\r') utf8_line.pop_back();
+  return true;
+}
+
+void SignalWatch::Start(std::function<void(int)> on_signal,
+                        std::function<void()> before_forced_exit) {
+  if (thread_.joinable() || pipe2(pipe_, O_CLOEXEC) != 0) return;
+  // The handler must never block on a full pipe.
+  fcntl(pipe_[1], F_SETFL, fcntl(pipe_[1], F_GETFL) | O_NONBLOCK);
+  caught_signal = 0;
+  acknowledged = false;
+  wake_fd = pipe_[1];
+  thread_ = std::thread([read_fd = pipe_[0], on_signal = std::move(on_signal),
+                         before_forced_exit = std::move(before_forced_exit)] {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (const int signo : kWatchedSignals) sigaddset(&mask, signo);
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    int pending = 0;
+    auto deadline = std::chrono::steady_clock::now();
+    for (;;) {
+      int timeout_ms = -1;
+      if (pending != 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        timeout_ms = static_cast<int>(std::max<int64_t>(0, left.count()));
+      }
+      pollfd in{read_fd, POLLIN, 0};
+      const int ready = poll(&in, 1, timeout_ms);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        if (acknowledged) {
+          pending = 0;
+          continue;
+        }
+        // The program did not act on it: end the way the signal would have.
+        if (before_forced_exit) before_forced_exit();
+        signal(pending, SIG_DFL);
+        kill(getpid(), pending);
+        return;
+      }
+      unsigned char byte = 0;
+      const ssize_t n = read(read_fd, &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || byte == 0) return;
+      if (pending == 0) {
+        pending = byte;
+        acknowledged = false;
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSignalGraceMs);
+      }
+      on_signal(byte);
+    }
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
+    struct sigaction inherited {};
+    sigaction(kWatchedSignals[i], nullptr, &inherited);
+    taken_over[i] = inherited.sa_handler == SIG_DFL && (inherited.sa_flags & SA_SIGINFO) == 0;
+    if (taken_over[i]) sigaction(kWatchedSignals[i], &action, &previous_actions[i]);
+  }
+}
+
+void SignalWatch::Acknowledge() {
+  acknowledged = true;
+  caught_signal = 0;
+}
+
+void SignalWatch::Stop() {
+  if (!thread_.joinable()) return;
+  for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
+    if (taken_over[i]) sigaction(kWatchedSignals[i], &previous_actions[i], nullptr);
+    taken_over[i] = false;
+  }
+  wake_fd = -1;
+  const unsigned char stop = 0;
+  while (write(pipe_[1], &stop, 1) < 0 && errno == EINTR) {
+  }
+  thread_.join();
+  close(pipe_[0]);
+  close(pipe_[1]);
+  pipe_[0] = pipe_[1] = -1;
+  // The program never saw this signal: let it act as it would have without us.
+  if (caught_signal != 0) {
+    const int signo = caught_signal;
+    caught_signal = 0;
+    std::raise(signo);
+  }
+}
+
+}  // namespace kalvendo::platform

@@ -1,0 +1,67 @@
+// The picture scaled to a window or canvas of any size, shared by every back
+// end that shows pixels. The picture fills the largest rectangle of its own
+// shape that fits, centred. At a whole factor every picture pixel becomes a
+// square block of one colour (pixel-exact); between whole factors each
+// window pixel takes the picture pixels it covers by their share of its area,
+// as if the picture were blown up by the next whole factor and then reduced
+// smoothly: only pixels on a colour edge are blended, never the interior of
+// a glyph or a line, and no picture pixel comes out wider than its neighbour.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kalvendo::platform {
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The largest rectangle of the picture's shape inside a target, centred;
+// at least 1x1.
+PictureRect FitPicture(int picture_width, int picture_height, int target_width, int target_height);
+
+// The largest whole factor at which the picture fits in the target, at least 1.
+int WholeFactor(int picture_width, int picture_height, int target_width, int target_height);
+
+struct RowSpan {
+  int first = 0;  // first target row written
+  int last = -1;  // last target row written; last < first when none
+};
+
+class Scaler {
+ public:
+  // Sets the picture's size and where it goes in the target.
+  void Prepare(int picture_width, int picture_height, PictureRect rect);
+  const PictureRect& Rect() const { return rect_; }
+
+  // Draws what picture rows first..last (palette indices, row after row)
+  // cover into a target of 32-bit pixels, pitch in pixels; colours are the
+  // 16 palette entries in the target's own pixel format. Blending works on
+  // each byte alone, so any 4-byte format serves. Returns the target rows
+  // written.
+  RowSpan DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                   uint32_t* target, size_t pitch_px, int first, int last) const;
+
+ private:
+  // For each target column (row): the first picture column (row) it covers
+  // and that one's share of it in 1/256, the rest going to the next one.
+  struct Tap {
+    int index;
+    int weight;
+  };
+  static std::vector<Tap> Taps(int picture_size, int target_size);
+
+  int picture_width_ = 0;
+  int picture_height_ = 0;
+  PictureRect rect_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+};
+
+}  // namespace kalvendo::platform
