@@ -111,6 +111,9 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     if (width == width_ && height == height_) return true;
     CloseDisplay();
   }
+  // The terminal is the program's own text mode: SDL's log lines (such as
+  // its Wayland probe's complaints) would only clutter it.
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   // Our own handlers give signals their status; SDL's would only say "quit".
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -121,7 +124,17 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An idle calculator should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // The probes of video drivers that find nothing (libwayland without
+  // XDG_RUNTIME_DIR, Xlib without a server) write to stderr themselves; the
+  // reason we give in their place is SDL's.
+  const int saved_stderr = dup(STDERR_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved_stderr >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+  const int init_result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (saved_stderr >= 0 && null_fd >= 0) dup2(saved_stderr, STDERR_FILENO);
+  if (null_fd >= 0) close(null_fd);
+  if (saved_stderr >= 0) close(saved_stderr);
+  if (init_result != 0) {
     why = SDL_GetError();
     return false;
   }
