@@ -89,10 +89,12 @@ void PrintReport(CalendarDate birth, CalendarDate target) {
 }
 
 void DrawChart(CalendarDate birth, CalendarDate target) {
+  // Chosen even when there is nothing to chart: the end-of-pass prompt that
+  // follows is drawn in this font on every pass.
+  SetTextStyle(kSmallFont, kHorizDir, 4);
   const std::optional<uint16_t> target_days = DaysBetween(birth, target);
   if (!target_days) return;
 
-  SetTextStyle(kSmallFont, kHorizDir, 4);
   SetColor(14);
   const std::string target_label = DateToStr(target);
   const int centre_x = GetMaxX() / 2;

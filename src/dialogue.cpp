@@ -34,6 +34,20 @@ int HexDigit(char c) {
   return -1;
 }
 
+// Blanks a rejected answer of typed_length characters typed at the field and
+// puts the cursor back at the field. When the answer's line end scrolled the
+// window, the field has moved up with it.
+void WipeAnswer(int field_x, int& field_y, size_t typed_length) {
+  const int width = WindMax().x - WindMin().x + 1;
+  const int rows_used = (field_x - 1 + static_cast<int>(typed_length)) / width + 1;
+  const int scrolled = field_y + rows_used - WhereY();
+  if (scrolled > 0) field_y -= scrolled;
+  if (field_y < 1) field_y = 1;
+  GotoXY(field_x, field_y);
+  ConWrite(RepeatChar(' ', static_cast<int>(typed_length)));
+  GotoXY(field_x, field_y);
+}
+
 }  // namespace
 
 const KeySet& YesNoKeys() {
@@ -100,28 +114,32 @@ bool IsValidDayMonth(int day, int month) {
 
 void ReadDayMonth(CalendarDate& date) {
   const int field_x = WhereX();
-  const int field_y = WhereY();
-  ParsedInteger day, month;
-  do {
+  int field_y = WhereY();
+  for (;;) {
     GotoXY(field_x, field_y);
     ConWrite(RepeatChar(' ', kFieldWidth));
     GotoXY(field_x, field_y);
-    const std::string text = ConReadLine().substr(0, kSignificantChars);
-    const size_t slash = text.find('/');
-    const std::string day_text = slash == std::string::npos ? std::string() : text.substr(0, slash);
-    const std::string month_text = slash == std::string::npos ? text : text.substr(slash + 1);
-    day = ParseInteger(day_text);
-    month = ParseInteger(month_text);
+    const std::string line = ConReadLine();
+    const std::string text = line.substr(0, kSignificantChars);
+    // '.' is what the '/' key gives on a Russian layout, and how Russian
+    // dates are written.
+    const size_t separator = text.find_first_of("/.");
+    const std::string day_text = separator == std::string::npos ? std::string() : text.substr(0, separator);
+    const std::string month_text = separator == std::string::npos ? text : text.substr(separator + 1);
+    const ParsedInteger day = ParseInteger(day_text);
+    const ParsedInteger month = ParseInteger(month_text);
     date.Day = static_cast<uint8_t>(day.value);
     date.Month = static_cast<uint8_t>(month.value);
-  } while (day.error_position != 0 || month.error_position != 0 ||
-           !IsValidDayMonth(date.Day, date.Month));
+    if (day.error_position == 0 && month.error_position == 0 && IsValidDayMonth(date.Day, date.Month)) {
+      return;
+    }
+    WipeAnswer(field_x, field_y, line.size());
+  }
 }
 
 uint16_t ReadYear() {
   int field_x = WhereX();
   int field_y = WhereY();
-  const int width = WindMax().x - WindMin().x + 1;
   for (;;) {
     const std::string line = ConReadLine();
     size_t start = 0;
@@ -136,14 +154,7 @@ uint16_t ReadYear() {
     while (end < line.size() && static_cast<uint8_t>(line[end]) > ' ' && end - start < kMaxNumberToken) ++end;
     const ParsedInteger year = ParseInteger(std::string_view(line).substr(start, end - start));
     if (year.error_position == 0) return static_cast<uint16_t>(year.value);
-    // A line ended on the bottom row scrolled the field up with the window.
-    const int rows_used = (field_x - 1 + static_cast<int>(line.size())) / width + 1;
-    const int scrolled = field_y + rows_used - WhereY();
-    if (scrolled > 0) field_y -= scrolled;
-    if (field_y < 1) field_y = 1;
-    GotoXY(field_x, field_y);
-    ConWrite(RepeatChar(' ', static_cast<int>(line.size())));
-    GotoXY(field_x, field_y);
+    WipeAnswer(field_x, field_y, line.size());
   }
 }
 

@@ -1,6 +1,8 @@
 // The yes/no question, the integer rules, and the day/month and year fields.
 #include "dialogue.hpp"
 
+#include <functional>
+
 #include "test_support.hpp"
 
 namespace kalvendo::testing {
@@ -98,6 +100,9 @@ TEST_F(DialogueTest, DayMonthEntryAcceptsOnlyValidPairs) {
       {"5/13", 0, 0},    {"32/1", 0, 0},   {"7/", 0, 0},       {"/3", 0, 0},
       {"73", 0, 0},      {"$1F/2", 0, 0},  {"-0/5", 0, 0},     {"3/4 ", 0, 0},
       {"1/1/2000", 0, 0}, {"", 0, 0},      {"a/b", 0, 0},      {"1//2", 0, 0},
+      // The Russian layout's separator, under the same rules.
+      {"17.11", 17, 11}, {"1.3", 1, 3},    {"12.10.1999", 12, 10}, {"3.4 ", 0, 0},
+      {"31.4", 0, 0},    {"1./2", 0, 0},   {"1/.2", 0, 0},     {"1.1.2000", 0, 0},
   };
   for (const auto& c : cases) {
     host.Type(c.typed).Type("\r");
@@ -126,12 +131,38 @@ TEST_F(DialogueTest, RejectedDayMonthIsWipedAndAskedAtTheSamePlace) {
   EXPECT_EQ(WhereX(), 1);
 }
 
-TEST_F(DialogueTest, LongRejectedLineLeavesItsTailAfterTheWipe) {
+TEST_F(DialogueTest, LongRejectedLineIsWipedWhole) {
   GotoXY(1, 4);
-  host.Type("123456789012345\r").Type("2/2\r");
+  Write("Date: ");
+  host.Type("the 17th of November\r").Type("2/2\r");
   CalendarDate date;
   ReadDayMonth(date);
-  EXPECT_EQ(Row(4), "2/2       12345");
+  EXPECT_EQ(Row(4), "Date: 2/2");
+  EXPECT_EQ(WhereY(), 5);
+}
+
+TEST_F(DialogueTest, RejectedAnswersOnTheBottomRowFollowTheScroll) {
+  // Each wrong answer ends on the last row and scrolls the window up; the
+  // next answer must stand beside its question all the same.
+  const struct {
+    const char* field;
+    std::function<void()> read;
+    const char* wrong;
+    const char* right;
+  } cases[] = {
+      {"day/month", [] { CalendarDate date; ReadDayMonth(date); }, "30/2", "1/3"},
+      {"year", [] { ReadYear(); }, "19x5", "1975"},
+  };
+  for (const auto& c : cases) {
+    ClearTextWindow();
+    GotoXY(1, 25);
+    Write("Q: ");
+    host.Type(c.wrong).Type("\r").Type(c.right).Type("\r");
+    c.read();
+    EXPECT_EQ(Row(24), std::string("Q: ") + c.right) << c.field;
+    EXPECT_EQ(Row(25), "") << c.field;
+    EXPECT_EQ(WhereY(), 25) << c.field;
+  }
 }
 
 TEST_F(DialogueTest, YearSkipsBlanksAndEmptyLinesAndDiscardsTheRest) {

@@ -95,11 +95,25 @@ TEST_F(ProgramTest, UncountableTargetShowsWhyAndNoChart) {
   EndPass(27);
   EXPECT_EQ(kalvendo::Run(host), 0);
   EXPECT_EQ(Row(7), "Даты 29/2/2001 не существует");
+  const Surface uncounted = host.LastPresented();
   int lit = 0;
   for (int y = 112; y < 460; ++y)
-    for (int x = 0; x < 640; ++x) lit += host.LastPresented().At(x, y) != 0;
+    for (int x = 0; x < 640; ++x) lit += uncounted.At(x, y) != 0;
   EXPECT_EQ(lit, 0);
-  EXPECT_GT(CountColour(host.LastPresented(), 0, 460, 300, 470, 0), 0);
+
+  // The end-of-pass prompt looks as it does after a chart: same place, same font.
+  VirtualHost charted;
+  charted.Type("1975\r").Type("17/11\r").Key('n').Type("1/1\r").Type("2000\r").Pause(1000).Key(27);
+  ASSERT_EQ(kalvendo::Run(charted), 0);
+  int prompt_pixels = 0;
+  for (int y = 440; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool lit_here = uncounted.At(x, y) != 0;
+      prompt_pixels += lit_here;
+      ASSERT_EQ(lit_here, charted.LastPresented().At(x, y) != 0) << "at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(prompt_pixels, 100);
 }
 
 TEST_F(ProgramTest, ClosingTheWindowEndsAtOnceAtEveryPrompt) {
