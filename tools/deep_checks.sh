@@ -17,17 +17,17 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 valgrind_passes=${VALGRIND_PASSES:-2000}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# What tools/setup.sh test has not installed already. clang 16, as clang 14
-# cannot compile std::source_location with GCC 12's library.
-packages=(clang-16 libclang-rt-16-dev valgrind)
+# What tools/setup.sh test has not installed already: Debian 12's own clang
+# and its sanitizer and fuzzer run-times.
+packages=(clang-14 libclang-rt-14-dev valgrind)
 symbolizer() {
-  for candidate in /usr/lib/llvm-16/bin/llvm-symbolizer /usr/bin/llvm-symbolizer /usr/lib/llvm-*/bin/llvm-symbolizer; do
+  for candidate in /usr/lib/llvm-14/bin/llvm-symbolizer /usr/bin/llvm-symbolizer /usr/lib/llvm-*/bin/llvm-symbolizer; do
     [ -x "$candidate" ] && { echo "$candidate"; return 0; }
   done
   return 1
 }
 # Without it clang's sanitizers print stacks of bare addresses.
-symbolizer >/dev/null || packages+=(llvm-16)
+symbolizer >/dev/null || packages+=(llvm-14)
 bash "$top/tools/apt_install.sh" "${packages[@]}" || {
   echo "deep_checks: could not install ${packages[*]}" >&2
   exit 1
@@ -88,7 +88,7 @@ fi
 fuzz=$builds/build-fuzz
 targets=(fuzz_line_editor fuzz_integer fuzz_program)
 echo "== Fuzz build in $fuzz"
-if cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++-16 -DKALVENDO_FUZZ=ON -DKALVENDO_SANITIZE=ON \
+if cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++-14 -DKALVENDO_FUZZ=ON -DKALVENDO_SANITIZE=ON \
   -DBUILD_TESTING=OFF >"$work/fuzz-configure.log" 2>&1 &&
   cmake --build "$fuzz" -j"$jobs" --target "${targets[@]}" >"$work/fuzz-build.log" 2>&1; then
   for target in "${targets[@]}"; do
