@@ -101,6 +101,9 @@ set(KALVENDO_PACKAGE_MAINTAINER "Kalvendo developers <developers@kalvendo.exampl
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kalvendo)
 set(CPACK_PACKAGE_VENDOR "the Kalvendo developers")
+# MIT for our own files. A Debian package has no licence field: the
+# licences reach the user in the DEP-5 copyright file installed above.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "${KALVENDO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "biorhythm calculator with a 16-colour chart")
