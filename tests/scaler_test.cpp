@@ -1,0 +1,177 @@
+// The shared scaler: where the picture goes in a target of any size, and its
+// pixels there: whole factors pixel-exact, other sizes sharp (only pixels on
+// a colour edge blended, no picture column much wider than another), and a
+// redraw of a few rows that leaves the same target as a whole redraw.
+#include "platform/scaler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kalvendo::platform {
+namespace {
+
+// Grey levels far apart, so a blend is never mistaken for a palette colour.
+std::array<uint32_t, 16> Greys() {
+  std::array<uint32_t, 16> colours;
+  for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u | (i * 17) * 0x010101u;
+  return colours;
+}
+
+constexpr uint32_t kUntouched = 0x12345678u;
+
+struct Target {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Target(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, kUntouched) {}
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Scales the whole picture into a target of its own, placed as FitPicture says.
+Target ScaleAll(const std::vector<uint8_t>& picture, int pw, int ph, int tw, int th) {
+  Target target(tw, th);
+  Scaler scaler;
+  scaler.Prepare(pw, ph, FitPicture(pw, ph, tw, th));
+  scaler.DrawRows(picture.data(), Greys(), target.pixels.data(), static_cast<size_t>(tw), 0, ph - 1);
+  return target;
+}
+
+// Picture pixels 0..size-1 spread over target pixels 0..target_size-1:
+// which picture pixels target pixel t covers (first, last).
+std::pair<int, int> Covers(int t, int size, int target_size) {
+  const int64_t begin = static_cast<int64_t>(t) * size;
+  const int64_t end = begin + size;  // in 1/target_size
+  return {static_cast<int>(begin / target_size), static_cast<int>((end - 1) / target_size)};
+}
+
+TEST(ScalerTest, PictureFillsTheLargestRectangleOfItsShapeCentred) {
+  struct Case {
+    int tw, th, x, y, w, h;
+  } cases[] = {
+      {640, 480, 0, 0, 640, 480},       {1280, 960, 0, 0, 1280, 960},
+      {1366, 768, 171, 0, 1024, 768},   {1000, 700, 33, 0, 933, 700},
+      {1200, 900, 0, 0, 1200, 900},     {3840, 2160, 480, 0, 2880, 2160},
+      {800, 1200, 0, 300, 800, 600},    {0, 0, 0, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const PictureRect rect = FitPicture(640, 480, c.tw, c.th);
+    EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.width, rect.height}),
+              (std::vector<int>{c.x, c.y, c.w, c.h}))
+        << "in " << c.tw << "x" << c.th;
+  }
+}
+
+TEST(ScalerTest, WholeFactorIsTheLargestThatFitsAndAtLeastOne) {
+  EXPECT_EQ(WholeFactor(640, 480, 3264, 1836), 3);  // 85% of 3840x2160
+  EXPECT_EQ(WholeFactor(640, 480, 2560, 1920), 4);
+  EXPECT_EQ(WholeFactor(640, 480, 1280, 959), 1);
+  EXPECT_EQ(WholeFactor(640, 480, 1161, 652), 1);  // 85% of 1366x768
+  EXPECT_EQ(WholeFactor(640, 480, 300, 200), 1);
+}
+
+TEST(ScalerTest, WholeFactorGivesSquareBlocksAndTouchesNothingOutside) {
+  // 3x2, every pixel its own colour: a swapped axis or a shifted row shows.
+  const std::vector<uint8_t> picture = {1, 2, 3, 4, 5, 6};
+  const Target target = ScaleAll(picture, 3, 2, 8, 4);  // 6x4 at x = 1
+  std::string rows;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t pixel = target.At(x, y);
+      rows += pixel == kUntouched ? '-' : "0123456789ABCDEF"[(pixel & 0xFF) / 17];
+    }
+    rows += '\n';
+  }
+  EXPECT_EQ(rows,
+            "-112233-\n"
+            "-112233-\n"
+            "-445566-\n"
+            "-445566-\n");
+}
+
+// 1.6x, the factor of 640x480 on a 768-row screen: each target pixel either
+// lies inside one picture pixel and has its colour exactly, or straddles two
+// and lies between them; every target pixel inside a block of one colour has
+// that colour; columns of one picture pixel differ in width by one at most.
+TEST(ScalerTest, BetweenWholeFactorsOnlyEdgesBlend) {
+  const int pw = 10, ph = 5, tw = 16, th = 8;
+  std::vector<uint8_t> picture(pw * ph, 1);
+  for (int y = 1; y <= 3; ++y)
+    for (int x = 2; x <= 6; ++x) picture[y * pw + x] = 12;  // the block
+  picture[0 * pw + 9] = 15;                                   // a lone corner pixel
+  const Target target = ScaleAll(picture, pw, ph, tw, th);
+  const auto colours = Greys();
+  for (int ty = 0; ty < th; ++ty) {
+    for (int tx = 0; tx < tw; ++tx) {
+      const auto [x0, x1] = Covers(tx, pw, tw);
+      const auto [y0, y1] = Covers(ty, ph, th);
+      uint8_t low = 15, high = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          low = std::min(low, picture[y * pw + x]);
+          high = std::max(high, picture[y * pw + x]);
+        }
+      const uint32_t pixel = target.At(tx, ty);
+      if (low == high) {
+        EXPECT_EQ(pixel, colours[low]) << "at " << tx << "," << ty;
+      } else {
+        EXPECT_GT(pixel, colours[low]) << "at " << tx << "," << ty;
+        EXPECT_LT(pixel, colours[high]) << "at " << tx << "," << ty;
+      }
+    }
+  }
+  // The block's interior is (3.2..11.2) x (1.6..6.4): columns 4..10, rows 2..5.
+  for (int ty = 2; ty <= 5; ++ty)
+    for (int tx = 4; tx <= 10; ++tx) EXPECT_EQ(target.At(tx, ty), colours[12]) << tx << "," << ty;
+}
+
+TEST(ScalerTest, NoPictureColumnComesOutMuchWiderThanAnother) {
+  // Stripes of colours 1 and 2, two pixels each, across a 640-wide row.
+  const int pw = 640, tw = 1024;
+  std::vector<uint8_t> picture(pw);
+  for (int x = 0; x < pw; ++x) picture[x] = static_cast<uint8_t>(1 + (x / 2) % 2);
+  const Target target = ScaleAll(picture, pw, 1, tw, 2);
+  const auto colours = Greys();
+  std::vector<int> widths;  // target columns of pure colour in each stripe
+  int run = 0;
+  uint32_t run_colour = 0;
+  for (int tx = 0; tx < tw; ++tx) {
+    const uint32_t pixel = target.At(tx, 0);
+    if (pixel != colours[1] && pixel != colours[2]) continue;  // an edge
+    if (pixel != run_colour && run > 0) widths.push_back(run), run = 0;
+    run_colour = pixel;
+    ++run;
+  }
+  widths.push_back(run);
+  ASSERT_EQ(widths.size(), 320u);
+  const auto [narrowest, widest] = std::minmax_element(widths.begin(), widths.end());
+  EXPECT_LE(*widest - *narrowest, 1);
+  EXPECT_GE(*narrowest, 2);
+}
+
+TEST(ScalerTest, RedrawingChangedRowsLeavesWhatAWholeRedrawWould) {
+  const int pw = 10, ph = 5, tw = 16, th = 8;
+  std::vector<uint8_t> before(pw * ph);
+  for (int i = 0; i < pw * ph; ++i) before[i] = static_cast<uint8_t>(i % 7);
+  std::vector<uint8_t> after = before;
+  for (int x = 0; x < pw; ++x) after[2 * pw + x] = 15;  // row 2 changes
+
+  Target partial = ScaleAll(before, pw, ph, tw, th);
+  const Target untouched = partial;
+  Scaler scaler;
+  scaler.Prepare(pw, ph, FitPicture(pw, ph, tw, th));
+  const RowSpan span = scaler.DrawRows(after.data(), Greys(), partial.pixels.data(), tw, 2, 2);
+  EXPECT_EQ(partial.pixels, ScaleAll(after, pw, ph, tw, th).pixels);
+  // Picture row 2 is target rows 3.2..4.8: rows 3 and 4, and nothing else.
+  EXPECT_EQ(span.first, 3);
+  EXPECT_EQ(span.last, 4);
+  for (int ty = 0; ty < th; ++ty) {
+    if (ty >= span.first && ty <= span.last) continue;
+    for (int tx = 0; tx < tw; ++tx) EXPECT_EQ(partial.At(tx, ty), untouched.At(tx, ty));
+  }
+}
+
+}  // namespace
+}  // namespace kalvendo::platform
