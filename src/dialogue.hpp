@@ -33,7 +33,8 @@ struct ParsedInteger {
 ParsedInteger ParseInteger(std::string_view text);
 
 bool IsValidDayMonth(int day, int month);
-// Reads "day/month" at the cursor until the pair is valid; Year is untouched.
+// Reads "day/month" (or "day.month") at the cursor until the pair is valid;
+// a rejected line is wiped whole. Year is untouched.
 void ReadDayMonth(CalendarDate& date);
 // Reads a year at the cursor: blanks and empty lines before it are skipped,
 // the rest of the line after it discarded, a number that does not parse is
