@@ -28,14 +28,15 @@ process_exited() {
   [[ ! -e /proc/$1 ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
 }
 
-# start_xvfb: a 1280x1024 X server on a free display; sets xvfb_pid and DISPLAY.
+# start_xvfb [WxHxDEPTH]: an X server (1280x1024x24 unless asked) on a free
+# display; sets xvfb_pid and DISPLAY.
 # Two servers starting at the same moment can pick the same display and one
 # of them gives up, so a server that dies before it is ready is started again.
 start_xvfb() {
-  local attempt try
+  local attempt try screen=${1:-1280x1024x24}
   for ((attempt = 0; attempt < 5; attempt++)); do
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
     xvfb_pid=$!
     for ((try = 0; try < 100; try++)); do
       if grep -q '^[0-9]\+$' "$work/display"; then
