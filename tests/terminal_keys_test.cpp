@@ -1,0 +1,108 @@
+// The terminal's key bytes as the program receives them: each row is what a
+// terminal sends and the PC codes the window would give for the same keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal_keys.hpp"
+
+namespace kalvendo::testing {
+namespace {
+
+using platform::EventKind;
+using platform::KeyEvent;
+using platform::TerminalKeyDecoder;
+
+// "13" a code, "0,72" an extended key, "^C" a Ctrl+Break; space-separated.
+std::string Describe(const std::vector<KeyEvent>& events) {
+  std::string text;
+  for (const KeyEvent& event : events) {
+    if (!text.empty()) text += ' ';
+    if (event.kind == EventKind::kCtrlBreak) {
+      text += "^C";
+    } else {
+      text += (event.extended ? "0," : "") + std::to_string(event.code);
+    }
+  }
+  return text;
+}
+
+// Feeds the bytes in one piece, then lets the Esc wait run out.
+std::string Decode(const std::string& bytes) {
+  TerminalKeyDecoder decoder;
+  std::vector<KeyEvent> events;
+  decoder.Feed(bytes, events);
+  decoder.Flush(events);
+  EXPECT_FALSE(decoder.Pending());
+  return Describe(events);
+}
+
+TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
+  const struct {
+    const char* bytes;
+    const char* codes;
+  } kCases[] = {
+      {"1975\r", "49 57 55 53 13"},
+      {"\n", "13"},
+      {"\x7f\x08", "8 8"},  // Backspace as DEL and as ^H
+      {"\t", "9"},
+      {"\x1b", "27"},
+      {"\x03", "^C"},
+      {"\x04\x06", "4 6"},  // Ctrl+D, Ctrl+F of the line editor
+      {"\xd0\xbd\xd0\x9d", "173 141"},  // Cyrillic н, Н in code page 866
+      {"\xd1\x91", "241"},              // ё
+      {"\xe2\x82\xac", ""},             // € has no code page 866 form
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", "0,72 0,80 0,77 0,75"},
+      {"\x1bOA\x1bOH\x1bOF", "0,72 0,71 0,79"},  // application cursor keys
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~", "0,71 0,79 0,71 0,79"},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "0,82 0,83 0,73 0,81"},
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", "0,59 0,60 0,61 0,62"},
+      {"\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", "0,63 0,64 0,68 0,133 0,134"},
+      {"\x1b[[A\x1b[[E", "0,59 0,63"},     // the Linux console's F1, F5
+      {"\x1b[1;2P\x1b[1;5P\x1b[1;3P", "0,84 0,94 0,104"},  // Shift/Ctrl/Alt+F1
+      {"\x1b[1;5A\x1b[1;3D\x1b[3;5~", "0,141 0,155 0,147"},
+      {"\x1b[24;2~", "0,136"},            // Shift+F12
+      {"\x1b[Z", "0,15"},                 // Shift+Tab
+      {"\x1b[2^\x1bOa\x1b[a", "0,146 0,141 0,72"},  // rxvt's Ctrl+Ins, Ctrl+Up, Shift+Up
+      {"\x1bx\x1bX", "0,45 0,45"},        // Alt+X
+      {"\x1b\x1b[A", "27 0,72"},
+      {"\x1b[<0;10;5M\x1b[200~a", "97"},  // a mouse report and a paste mark name no key
+      {"\x1b[12", "27 91 49 50"},          // cut off for good: Esc, then the bytes as text
+      {"\x1b[1\x03", "^C"},               // a control byte breaks a sequence and counts
+      {"\xff\xfe\xd0", ""},               // broken UTF-8
+      {"a\xd0\x1b[A", "97 0,72"},          // a character cut off by a sequence
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Decode(c.bytes), c.codes) << "bytes: " << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(TerminalKeysTest, WaitsForTheRestOfASequenceOrCharacterAcrossReads) {
+  TerminalKeyDecoder decoder;
+  std::vector<KeyEvent> events;
+  decoder.Feed("\x1b", events);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed("[1;5", events);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed("A\xd0", events);
+  EXPECT_EQ(Describe(events), "0,141");
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed("\x94", events);  // Д
+  EXPECT_EQ(Describe(events), "0,141 132");
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(TerminalKeysTest, AFloodOfOneUnfinishedSequenceHoldsOnlyAFewBytes) {
+  TerminalKeyDecoder decoder;
+  std::vector<KeyEvent> events;
+  decoder.Feed("\x1b[", events);
+  for (int i = 0; i < 10000; ++i) decoder.Feed("1;", events);
+  decoder.Feed("\x1b[B", events);
+  // The endless parameters are dropped; the key after them still counts.
+  EXPECT_EQ(Describe(events), "0,80");
+  EXPECT_FALSE(decoder.Pending());
+}
+
+}  // namespace
+}  // namespace kalvendo::testing
