@@ -54,6 +54,7 @@ class Surface {
   bool dirty_ = true;
 };
 
+// PNG I/O (surface_png.cpp, native builds only).
 // Writes an indexed-colour PNG with the VGA palette; false on any failure.
 bool WritePng(const Surface& surface, const std::string& path);
 // Reads a PNG written by WritePng, or any RGB(A) PNG whose colours are all

@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""The static page as a person uses it, in Debian's headless chromium.
+
+Whole passes typed as key events (the yes/no question answered with the
+Russian letter н, a no pass with a typed date, one pass typed on the phone
+keyboard), the canvas's own pixels compared with the desktop's golden screens
+(the blinking prompt by its shape, its colour being random), a resize and the
+fullscreen keys, and the line below the picture after Esc and Ctrl+C.
+
+usage: web_test.py --source DIR --build DIR --golden-compare BIN --golden-dir DIR
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import webpage
+from webpage import Failure, key_event, page_value, wait_for
+
+BAR_PX = 38  # the line below the picture, 2.5em of 15px, rounded up
+
+
+def parse_args():
+    parser = argparse.ArgumentParser()
+    for name in ("--source", "--build", "--golden-compare", "--golden-dir"):
+        parser.add_argument(name, required=True)
+    return parser.parse_args()
+
+
+class PageTest:
+    def __init__(self, driver, args, work):
+        self.driver = driver
+        self.args = args
+        self.work = work
+
+    def type(self, keys):
+        ActionChains(self.driver).send_keys(keys).perform()
+
+    def shows(self, golden, timeout_s=20):
+        """Waits until the canvas shows the golden screen at a whole factor."""
+        shot = os.path.join(self.work, "canvas.png")
+        actual = os.path.join(self.work, golden + "-ACTUAL.png")
+        deadline = time.monotonic() + timeout_s
+        while True:
+            webpage.canvas_png(self.driver, shot)
+            result = subprocess.run(
+                [self.args.golden_compare, shot, os.path.join(self.args.golden_dir, golden + ".png"), actual,
+                 "--prompt-shape-only"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            if result.returncode == 0:
+                return result.stdout.strip()
+            if time.monotonic() > deadline:
+                kept = os.path.join(os.getcwd(), f"kalvendo_web-{golden}-ACTUAL.png")
+                shutil.copy(actual if os.path.exists(actual) else shot, kept)
+                raise Failure(f"the canvas does not show {golden}: {result.stderr.strip()} (see {kept})")
+            time.sleep(0.2)
+
+    def ended_with(self, status):
+        wait_for(self.driver, "the ended message", "KalvendoPage.state === 'ended'")
+        text = self.driver.find_element(By.ID, "status").text
+        expected = f"Kalvendo has ended with exit status {status}."
+        if text != expected:
+            raise Failure(f"the page says {text!r}, not {expected!r}")
+        if not self.driver.find_element(By.ID, "again").is_displayed():
+            raise Failure("no 'Start again' after the end")
+
+    def focused(self, element_id):
+        focused = page_value(self.driver, "document.activeElement.id")
+        if focused != element_id:
+            raise Failure(f"{element_id} should have the focus, {focused or 'nothing'} has it")
+
+    def start_again(self):
+        frames = page_value(self.driver, "KalvendoPage.frames")
+        self.driver.find_element(By.ID, "again").click()
+        wait_for(self.driver, "the program to start again",
+                 f"KalvendoPage.state === 'running' && KalvendoPage.frames > {frames}")
+        self.focused("picture")
+
+    def set_viewport(self, width, height):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+    def yes_pass_resize_and_fullscreen(self, url):
+        self.driver.get(url + "index.html?date=2026-12-22&seed=1")
+        wait_for(self.driver, "the first frame", "KalvendoPage.state === 'running' && KalvendoPage.frames > 0")
+        self.focused("picture")
+        self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER)
+        key_event(self.driver, "н", code="KeyY", text="н", key_code=89)  # Y on the Russian layout
+        self.shows("pass_today")
+        # A bigger window: the picture is drawn again at the next whole factor.
+        self.set_viewport(1920, 1440 + BAR_PX)
+        scale = self.shows("pass_today")
+        if not scale.endswith("scale 3"):
+            raise Failure(f"after the resize the canvas {scale}, not at scale 3")
+        self.set_viewport(1280, 960 + BAR_PX)
+        self.shows("pass_today")
+        # Alt+Enter and F11 switch fullscreen and never reach the program.
+        ActionChains(self.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        wait_for(self.driver, "fullscreen after Alt+Enter", "document.fullscreenElement !== null")
+        key_event(self.driver, "F11", code="F11", key_code=122)
+        wait_for(self.driver, "the window after F11", "document.fullscreenElement === null")
+        self.focused("picture")
+        self.shows("pass_today")
+        self.type(Keys.ESCAPE)
+        self.ended_with(0)
+
+    def no_pass_and_ctrl_break(self):
+        self.start_again()
+        self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER + "n" + "1/1" + Keys.ENTER + "2000" + Keys.ENTER)
+        self.shows("pass_typed")
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+        self.ended_with(255)
+
+    def phone_keyboard_pass(self):
+        self.start_again()
+        # A tap on the picture focuses the input that brings up the phone's
+        # keyboard; that keyboard sends text and keys without a key position.
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        for kind in ("touchStart", "touchEnd"):
+            points = [{"x": 640, "y": 480}] if kind == "touchStart" else []
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        wait_for(self.driver, "the keyboard input to take the focus", "document.activeElement.id === 'keyboard'")
+        insert = lambda text: self.driver.execute_cdp_cmd("Input.insertText", {"text": text})
+        enter = lambda: key_event(self.driver, "Enter", key_code=13)
+        insert("20266")
+        self.driver.execute_script("document.execCommand('delete');")  # the keyboard's Backspace
+        enter()
+        insert("2/12")
+        enter()
+        enter()  # yes: today, 22/12/2026
+        self.shows("pass_window_at_birth")
+        key_event(self.driver, "Escape", key_code=27)
+        self.ended_with(0)
+
+
+def main():
+    args = parse_args()
+    webpage.need_tools()
+    page_dir = webpage.build_page(args.source, args.build)
+    work = tempfile.mkdtemp(prefix="kalvendo-web-test-")
+    try:
+        with webpage.serve(page_dir) as url, webpage.browser(1280, 960 + BAR_PX) as driver:
+            test = PageTest(driver, args, work)
+            test.yes_pass_resize_and_fullscreen(url)
+            test.no_pass_and_ctrl_break()
+            test.phone_keyboard_pass()
+            errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+            if errors:
+                raise Failure(f"the page logged errors: {errors}")
+    except Failure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("the page passed: yes, no and phone keyboard passes, resize, fullscreen, Esc and Ctrl+C")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
