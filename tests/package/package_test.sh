@@ -1,122 +1,213 @@
 #!/bin/bash
-# The Debian package as a person would use it: builds it from this build with
-# CPack, installs it with apt-get, checks the installed program, desktop
-# entry, icons and manual page, runs the installed program in its own Xvfb
-# through one pass (keys typed with xdotool) and looks at its chart, ends it
-# with Esc, then purges the package and checks that nothing is left.
+# The Debian package as a person would get it, without touching this
+# system's own package database: builds it from this build with CPack,
+# checks its control data, installs it with dpkg into a throwaway root (a
+# scratch directory with its own dpkg database, where the libraries it
+# depends on are listed as this system has them), checks the installed
+# program, desktop entry, icons, manual page and notices, runs the installed
+# program in its own Xvfb through one pass (keys typed with xdotool) and
+# looks at its chart, ends it with Esc, then purges the package and checks
+# that nothing is left.
 #
-# It changes the system, so it needs root (or sudo without a password). It
-# installs the tools it uses when they are missing.
+# Root is not needed; as root or not it writes nothing outside its scratch
+# directory. The tools it uses are installed by tools/setup.sh test.
 #
 # usage: package_test.sh BUILD_DIR CPACK
 set -euo pipefail
 
 build_dir=$1
 cpack=$2
+top=$(cd "$(dirname "$0")/../.." && pwd)
 
 work=$(mktemp -d)
-chmod 755 "$work"  # apt's download user reads the .deb from here
+root=$work/root
+admin=$root/var/lib/dpkg
 xvfb_pid=
 program_pid=
-installed=
 
-source "$(dirname "$0")/../xvfb_common.sh"
-
-as_root=()
-if [[ $(id -u) != 0 ]]; then
-  sudo -n true 2>/dev/null ||
-    fail "this test installs and removes the kalvendo package: run it as root or with sudo that needs no password"
-  as_root=(sudo -n)
-fi
-apt_get() {
-  DEBIAN_FRONTEND=noninteractive timeout 600 "${as_root[@]}" apt-get -q -y -o DPkg::Lock::Timeout=120 "$@"
-}
+source "$top/tests/xvfb_common.sh"
 
 cleanup() {
   [[ -n $program_pid ]] && kill -KILL "$program_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  # A failed run still leaves the system as it found it.
-  [[ -n $installed ]] && apt_get remove --purge kalvendo >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# --- The tools this test uses.
-# dpkg-dev and file serve CPack's dependency search (dpkg-shlibdeps).
-tools=(desktop-file-utils dpkg-dev file imagemagick librsvg2-bin x11-utils x11-xkb-utils xdotool xvfb)
 missing=()
-for package in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli \
+  identify convert compare import rsvg-convert Xvfb setxkbmap xdotool xwininfo; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
 done
-if ((${#missing[@]})); then
-  echo "Installing ${missing[*]}"
-  apt_get update >"$work/apt-tools.log" 2>&1 || fail "apt-get update failed"
-  apt_get install --no-install-recommends "${missing[@]}" >>"$work/apt-tools.log" 2>&1 ||
-    fail "could not install ${missing[*]}"
-fi
+((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
 
-# --- Build the package.
+# The system's own package database and dpkg log, to show at the end that
+# nothing here wrote to them.
+system_state() { cat /var/lib/dpkg/status /var/log/dpkg.log 2>/dev/null | md5sum; }
+system_before=$(system_state)
+
+# --- Build the package. Its input and output are files, so it cannot be
+# stopped for touching the terminal from timeout's background process group.
 mkdir "$work/deb"
-timeout 600 "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-  fail "cpack could not build the package"
+timeout 600 "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" \
+  </dev/null >"$work/cpack.log" 2>&1 || fail "cpack could not build the package"
 debs=("$work"/deb/kalvendo_*.deb)
 [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single kalvendo_*.deb: ${debs[*]}"
 deb=${debs[0]}
-chmod 644 "$deb"
-depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2-2.0-0 libpng16-16; do
-  [[ $depends =~ (^|, )$library( |,|$) ]] || fail "the package does not depend on $library: $depends"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == kalvendo ]] || fail "the package is named '$(field Package)'"
+[[ $(field Architecture) == "$(dpkg --print-architecture)" ]] ||
+  fail "the package is for '$(field Architecture)', this system is $(dpkg --print-architecture)"
+
+# No maintainer scripts: nothing of the package runs as root on install.
+control_members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||; /^$/d' | sort | tr '\n' ' ')
+[[ $control_members == "control md5sums " ]] ||
+  fail "the control archive holds more than control and md5sums: $control_members"
+
+# Every file and directory belongs to root; the program is executable and
+# nothing else is; everything lies under /usr.
+while read -r mode owner _ _ _ path; do
+  path=${path#.}
+  [[ $owner == root/root ]] || fail "$path in the package belongs to $owner"
+  [[ $path == /usr/* ]] || fail "$path in the package lies outside /usr"
+  case $mode in
+    d*) expected=drwxr-xr-x ;;
+    *) [[ $path == /usr/bin/* ]] && expected=-rwxr-xr-x || expected=-rw-r--r-- ;;
+  esac
+  [[ $mode == "$expected" ]] || fail "$path in the package has mode $mode, not $expected"
+done < <(dpkg-deb --contents "$deb" | sed '/ \.\/$/d')
+
+# --- A throwaway root with its own dpkg database. The packages named in
+# Depends are listed there as this system has them (with no files), so
+# dpkg checks the dependencies against this system's libraries.
+mkdir -p "$admin/info" "$admin/updates"
+: >"$admin/status"
+depends=$(field Depends)
+for name in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//' | sort -u); do
+  dpkg-query -W -f='Package: ${Package}\nStatus: install ok installed\nArchitecture: ${Architecture}\nMulti-Arch: ${Multi-Arch}\nVersion: ${Version}\nMaintainer: ${Maintainer}\nDescription: ${binary:Summary}\n\n' \
+    "$name" >>"$admin/status" 2>/dev/null ||
+    fail "the package depends on $name, which this system does not have: $depends"
+  : >"$admin/info/$(dpkg-query -W -f='${binary:Package}' "$name").list"
 done
+sed -i '/^Multi-Arch: $/d' "$admin/status"
+
+# dpkg_root ARGS...: dpkg on the throwaway root only. Its log stays there;
+# --path-include undoes any path-exclude of this system's dpkg.cfg.d, so
+# the package is checked whole; ldconfig, which dpkg looks for on the PATH,
+# lives in sbin.
+dpkg_root() {
+  local options=(--root="$root" --log="$work/dpkg.log" --path-include='/*')
+  [[ $(id -u) == 0 ]] || options+=(--force-not-root)
+  PATH=$PATH:/usr/sbin:/sbin dpkg "${options[@]}" "$@" </dev/null
+}
+package_status() { dpkg-query --admindir="$admin" -W -f='${Status}' kalvendo 2>/dev/null; }
 
 # --- Install it.
-if dpkg-query -W -f='${Status}' kalvendo 2>/dev/null | grep -q 'install ok installed'; then
-  echo "note: kalvendo was already installed; this test replaces and then purges it"
-fi
-installed=yes
-apt_get install "$deb" >"$work/apt-install.log" 2>&1 || fail "apt-get could not install $deb"
-dpkg-query -W -f='${Status}' kalvendo | grep -q 'install ok installed' || fail "dpkg does not list kalvendo as installed"
+dpkg_root --install "$deb" >"$work/dpkg-install.log" 2>&1 || fail "dpkg could not install the package"
+[[ $(package_status) == "install ok installed" ]] || fail "dpkg lists kalvendo as '$(package_status)'"
+dpkg_root --verify kalvendo >"$work/dpkg-verify.log" 2>&1 || fail "installed files differ from the package's md5sums"
+[[ ! -s $work/dpkg-verify.log ]] || fail "dpkg --verify has remarks: $(cat "$work/dpkg-verify.log")"
 
-hash -r
-[[ $(command -v kalvendo) == /usr/bin/kalvendo ]] ||
-  fail "kalvendo on the PATH is '$(command -v kalvendo)', not /usr/bin/kalvendo"
-
+program=$root/usr/bin/kalvendo
+applications=$root/usr/share/applications
+desktop_files=("$applications"/*.desktop)
+[[ ${#desktop_files[@]} == 1 && -f ${desktop_files[0]} ]] ||
+  fail "the package installs no single desktop entry: ${desktop_files[*]}"
+desktop=${desktop_files[0]}
+desktop_key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
+icon=$(desktop_key Icon)
+[[ $icon =~ ^[A-Za-z0-9._-]+$ ]] || fail "the desktop entry's icon is '$icon', not an icon name"
 icons=/usr/share/icons/hicolor
+sizes=(16 32 48 64 128 256)
+metainfo_files=("$root"/usr/share/metainfo/*.metainfo.xml)
+
 expected_files=(
   /usr/bin/kalvendo
-  /usr/share/applications/kalvendo.desktop
-  "$icons/scalable/apps/kalvendo.svg"
+  "${desktop#"$root"}"
+  "$icons/scalable/apps/$icon.svg"
   /usr/share/man/man1/kalvendo.1.gz
   /usr/share/doc/kalvendo/copyright
   /usr/share/doc/kalvendo/NOTICE
   /usr/share/doc/kalvendo/changelog.Debian.gz
 )
-sizes=(16 32 48 64 128 256)
-for size in "${sizes[@]}"; do expected_files+=("$icons/${size}x$size/apps/kalvendo.png"); done
-dpkg -L kalvendo >"$work/files" || fail "dpkg -L kalvendo failed"
-for file in "${expected_files[@]}"; do
-  grep -qx "$file" "$work/files" || fail "the package does not hold $file"
-  [[ -f $file ]] || fail "$file is not installed"
+for size in "${sizes[@]}"; do expected_files+=("$icons/${size}x$size/apps/$icon.png"); done
+# The AppStream metainfo ships once the source has one.
+if compgen -G "$top/packaging/*.metainfo.xml" >/dev/null; then
+  [[ ${#metainfo_files[@]} == 1 && -f ${metainfo_files[0]} ]] ||
+    fail "the package installs no single AppStream metainfo file: ${metainfo_files[*]}"
+  expected_files+=("${metainfo_files[0]#"$root"}")
+fi
+# What the package lists and what lies in the root are exactly these files.
+dpkg-query --admindir="$admin" -L kalvendo >"$work/listed" || fail "dpkg -L kalvendo failed"
+while read -r path; do [[ -d $root$path ]] || echo "$path"; done <"$work/listed" | sort >"$work/listed-files"
+(cd "$root" && find . -path ./var -prune -o ! -type d -print) | sed 's|^\.||' | sort >"$work/present-files"
+printf '%s\n' "${expected_files[@]}" | sort >"$work/expected-files"
+diff "$work/expected-files" "$work/listed-files" >"$work/listed.diff" ||
+  fail "the package's files differ from those expected (< expected, > in the package): $(cat "$work/listed.diff")"
+diff "$work/expected-files" "$work/present-files" >"$work/present.diff" ||
+  fail "the files in the root differ from those expected (< expected, > present): $(cat "$work/present.diff")"
+
+# --- The program: a stripped executable for this machine whose every
+# linked library comes from a package in Depends.
+description=$(file -b "$program")
+[[ $description == ELF*executable*", stripped" ]] || fail "the installed program is: $description"
+depends_names=" $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//; s/ //g' | tr '\n' ' ') "
+for soname in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+  library=$(ldd "$program" | awk -v soname="$soname" '$1 == soname && $2 == "=>" { print $3 }')
+  [[ -n $library ]] || fail "the installed program's $soname is not found on this system"
+  owner=$(dpkg-query -S "$library" 2>/dev/null || dpkg-query -S "$(realpath "$library")" 2>/dev/null) ||
+    fail "no package of this system holds $library"
+  owner=${owner%%:*}
+  [[ $depends_names == *" $owner "* ]] || fail "the program links $soname from $owner, which Depends lacks: $depends"
 done
 
-validation=$(desktop-file-validate /usr/share/applications/kalvendo.desktop 2>&1) ||
-  fail "desktop-file-validate rejects the desktop entry: $validation"
+# --- The desktop entry starts the installed program and names its icon.
+validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects the desktop entry: $validation"
 [[ -z $validation ]] || fail "desktop-file-validate has remarks on the desktop entry: $validation"
+exec_program=$(desktop_key Exec)
+exec_program=${exec_program%% *}
+[[ $exec_program == kalvendo || $exec_program == /usr/bin/kalvendo ]] ||
+  fail "the desktop entry runs '$exec_program', not the installed kalvendo"
 
 for size in "${sizes[@]}"; do
-  actual=$(identify -format '%wx%h' "$icons/${size}x$size/apps/kalvendo.png") ||
+  actual=$(identify -format '%wx%h' "$root$icons/${size}x$size/apps/$icon.png") ||
     fail "the ${size}x$size icon is not a picture"
   [[ $actual == "${size}x$size" ]] || fail "the ${size}x$size icon is $actual"
 done
 # The PNGs show the picture of the scalable icon.
-rsvg-convert -w 256 -h 256 "$icons/scalable/apps/kalvendo.svg" -o "$work/svg256.png" ||
+rsvg-convert -w 256 -h 256 "$root$icons/scalable/apps/$icon.svg" -o "$work/svg256.png" ||
   fail "the scalable icon does not render"
-differing=$(compare -metric AE -fuzz 25% "$work/svg256.png" "$icons/256x256/apps/kalvendo.png" null: 2>&1) || true
+differing=$(compare -metric AE -fuzz 25% "$work/svg256.png" "$root$icons/256x256/apps/$icon.png" null: 2>&1) || true
 [[ $differing =~ ^[0-9]+$ ]] || fail "could not compare the icons: $differing"
 ((differing <= 655)) || fail "the 256x256 icon differs from the scalable one in $differing pixels"
 
-gzip -t /usr/share/man/man1/kalvendo.1.gz || fail "the manual page is not a good gzip file"
-man_page=$(zcat /usr/share/man/man1/kalvendo.1.gz)
-grep -q '^\.TH KALVENDO 1 ' <<<"$man_page" || fail "the manual page has no .TH KALVENDO 1 line"
+if ((${#metainfo_files[@]} == 1)) && [[ -f ${metainfo_files[0]} ]]; then
+  appstreamcli validate --no-net "${metainfo_files[0]}" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli rejects the metainfo file: $(cat "$work/appstream.log")"
+  grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "${metainfo_files[0]}" ||
+    fail "the metainfo file does not launch the installed $(basename "$desktop")"
+fi
+
+gzip -t "$root/usr/share/man/man1/kalvendo.1.gz" || fail "the manual page is not a good gzip file"
+zcat "$root/usr/share/man/man1/kalvendo.1.gz" | grep -q '^\.TH KALVENDO 1 ' || fail "the manual page has no .TH KALVENDO 1 line"
+
+# --- The copyright file: machine-readable, our files under MIT with the
+# very text of LICENSE, the fonts' own terms kept.
+copyright=$root/usr/share/doc/kalvendo/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+# paragraph FIRST_LINE: the copyright paragraph that starts with that line.
+paragraph() { awk -v first="$1" 'after_blank && $0 == first { on = 1 } on && /^$/ { exit } on { print } { after_blank = /^$/ }' "$copyright"; }
+paragraph 'Files: *' | grep -qx 'License: MIT' || fail "the copyright file does not put Files: * under MIT"
+paragraph 'License: MIT' | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/mit-text"
+tail -n +5 "$top/LICENSE" | diff - "$work/mit-text" >"$work/mit.diff" ||
+  fail "the copyright file's MIT text differs from LICENSE: $(cat "$work/mit.diff")"
+for licence in public-domain Hershey; do
+  paragraph "License: $licence" | grep -q . || fail "the copyright file lost the $licence paragraph"
+done
+grep -q 'originally created by Dr' "$root/usr/share/doc/kalvendo/NOTICE" ||
+  fail "NOTICE lacks the Hershey fonts' acknowledgement"
 
 # --- The installed program in a real X server on a free display number.
 start_xvfb
@@ -124,14 +215,16 @@ setxkbmap -layout us
 
 mkdir -m 700 "$work/runtime"  # keeps SDL away from the machine's own session
 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
-  kalvendo </dev/null >"$work/program.log" 2>&1 &
+  "$program" </dev/null >"$work/program.log" 2>&1 &
 program_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) || window=
+# xdotool runs in the foreground process group, so that a message of its
+# to a terminal with tostop set cannot stop it.
+window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) || window=
 [[ -n $window ]] || fail "no window named Kalvendo appeared"
 
 # One pass: born 17/11/1975, reported on 1/1/2000.
-timeout 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
-typing() { timeout 20 xdotool "$@" || fail "xdotool $* failed"; }
+timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+typing() { timeout --foreground 20 xdotool "$@" || fail "xdotool $* failed"; }
 typing type --delay 30 1975
 typing key Return
 typing type --delay 30 17/11
@@ -185,29 +278,21 @@ rm -f "$PWD/package_test-ACTUAL.png"
 
 # Esc at the blinking prompt ends the program with status 0.
 typing key Escape
-program_running() {
-  [[ -e /proc/$program_pid ]] && ! grep -q '^State:[[:space:]]*Z' "/proc/$program_pid/status" 2>/dev/null
-}
-wait_for "the program to exit after Esc" 100 eval '! program_running'
+wait_for "the program to exit after Esc" 100 process_exited "$program_pid"
 status=0
 wait "$program_pid" || status=$?
 program_pid=
 [[ $status == 0 ]] || fail "after Esc the installed program exited with $status"
 
-# --- Purge it: every file it installed is gone.
-apt_get remove --purge kalvendo >"$work/apt-remove.log" 2>&1 || fail "apt-get could not remove kalvendo"
-installed=
-if dpkg-query -W -f='${Status}' kalvendo 2>/dev/null | grep -q 'installed'; then
-  fail "dpkg still lists kalvendo: $(dpkg-query -W -f='${Status}' kalvendo)"
-fi
-left=()
-while read -r file; do
-  [[ -d $file ]] && continue  # shared directories such as /usr/bin stay
-  [[ -e $file || -L $file ]] && left+=("$file")
-done <"$work/files"
-((${#left[@]} == 0)) || fail "purging left: ${left[*]}"
-[[ ! -e /usr/share/doc/kalvendo ]] || fail "purging left /usr/share/doc/kalvendo"
-hash -r
-! command -v kalvendo >/dev/null || fail "kalvendo is still on the PATH at $(command -v kalvendo)"
+# --- Purge it: the package is gone from the database, and nothing but the
+# database is left in the root.
+dpkg_root --purge kalvendo >"$work/dpkg-purge.log" 2>&1 || fail "dpkg could not purge kalvendo"
+[[ -z $(package_status) ]] || fail "after purging dpkg still lists kalvendo as '$(package_status)'"
+left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
+[[ -z $left ]] || fail "purging left: $left"
+left=$(cd "$admin/info" && find . -name 'kalvendo.*')
+[[ -z $left ]] || fail "purging left in the database: $left"
+
+[[ $(system_state) == "$system_before" ]] || fail "the system's own package database or dpkg log changed"
 
 echo "package_test: all checks passed"
