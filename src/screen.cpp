@@ -44,6 +44,8 @@ void InitGraphics() {
     const int code = GraphResult();
     if (code == grOk) return;
     ConWriteLn("Graphics error:" + GraphErrorMsg(code));
+    // The error names only the kind; the host knows what really went wrong.
+    if (!GraphFailureReason().empty()) ConWriteLn(Utf8ToCp866(GraphFailureReason()));
     ConWrite("Enter the correct path to the BGI-driver: ");
     driver_path = ConReadLine().substr(0, kMaxPath);
   }

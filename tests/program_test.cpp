@@ -150,7 +150,9 @@ TEST_F(ProgramTest, NoDisplayAsksInTextModeAndEndOfInputIsReported) {
   host.TerminalLine("/usr/lib/nothing");
   EXPECT_EQ(kalvendo::Run(host), 100);
   const std::string question =
-      "Graphics error:Graphics hardware not detected\nEnter the correct path to the BGI-driver: ";
+      "Graphics error:Graphics hardware not detected\n"
+      "no display (refused by the test)\n"
+      "Enter the correct path to the BGI-driver: ";
   const std::string output = host.TerminalOutput();
   ASSERT_EQ(output.substr(0, 2 * question.size()), question + question);
   EXPECT_TRUE(std::regex_match(output.substr(2 * question.size()),

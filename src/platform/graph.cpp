@@ -42,6 +42,7 @@ struct GraphState {
   int open_height = kScreenHeight;
   bool active = false;
   int result = grOk;
+  std::string failure_reason;
   ViewPortType view{0, 0, kScreenWidth - 1, kScreenHeight - 1, true};
   uint8_t colour = 15;
   uint8_t background = 0;
@@ -220,8 +221,8 @@ void InitGraph(int& driver, int& mode, std::string_view /*path: the drivers are 
     host.CloseDisplay();
     graph.active = false;
   }
-  std::string why;
-  if (!host.OpenDisplay(graph.open_width, graph.open_height, why)) {
+  graph.failure_reason.clear();
+  if (!host.OpenDisplay(graph.open_width, graph.open_height, graph.failure_reason)) {
     graph.result = grNotDetected;
     driver = grNotDetected;
     return;
@@ -235,6 +236,8 @@ void InitGraph(int& driver, int& mode, std::string_view /*path: the drivers are 
 }
 
 int GraphResult() { return std::exchange(graph.result, grOk); }
+
+const std::string& GraphFailureReason() { return graph.failure_reason; }
 
 std::string GraphErrorMsg(int code) {
   switch (code) {

@@ -32,6 +32,9 @@ struct ViewPortType {
 void InitGraph(int& driver, int& mode, std::string_view path);
 // The last result code, reset to grOk by reading it.
 int GraphResult();
+// Why the host could not open its display at the last InitGraph, in the
+// host's words (UTF-8); empty when it opened or gave no reason.
+const std::string& GraphFailureReason();
 std::string GraphErrorMsg(int code);
 void CloseGraph();
 bool GraphicsActive();

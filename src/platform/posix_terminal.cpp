@@ -24,11 +24,13 @@ bool taken_over[std::size(kWatchedSignals)] = {};
 volatile sig_atomic_t wake_fd = -1;
 // The first signal caught and not yet acknowledged by the program.
 volatile sig_atomic_t caught_signal = 0;
-std::atomic<bool> acknowledged{false};
+// Any signal caught since the watch started.
+volatile sig_atomic_t signal_seen = 0;
 
 void OnSignal(int signo) {
   const int saved_errno = errno;
   if (caught_signal == 0) caught_signal = signo;
+  signal_seen = 1;
   const auto byte = static_cast<unsigned char>(signo);
   const int fd = wake_fd;
   if (fd >= 0 && write(fd, &byte, 1) < 0) {
@@ -106,7 +108,7 @@ void SignalWatch::Start(std::function<void(int)> on_signal,
   // The handler must never block on a full pipe.
   fcntl(pipe_[1], F_SETFL, fcntl(pipe_[1], F_GETFL) | O_NONBLOCK);
   caught_signal = 0;
-  acknowledged = false;
+  signal_seen = 0;
   wake_fd = pipe_[1];
   thread_ = std::thread([read_fd = pipe_[0], on_signal = std::move(on_signal),
                          before_forced_exit = std::move(before_forced_exit)] {
@@ -114,7 +116,11 @@ void SignalWatch::Start(std::function<void(int)> on_signal,
     sigemptyset(&mask);
     for (const int signo : kWatchedSignals) sigaddset(&mask, signo);
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    // A caught signal always ends the program; from the first one on, the
+    // program has kSignalGraceMs to be gone, whatever it is stuck in, even
+    // after the watch was stopped.
     int pending = 0;
+    bool stopped = false;
     auto deadline = std::chrono::steady_clock::now();
     for (;;) {
       int timeout_ms = -1;
@@ -123,15 +129,10 @@ void SignalWatch::Start(std::function<void(int)> on_signal,
             deadline - std::chrono::steady_clock::now());
         timeout_ms = static_cast<int>(std::max<int64_t>(0, left.count()));
       }
-      pollfd in{read_fd, POLLIN, 0};
+      pollfd in{read_fd, stopped ? static_cast<short>(0) : static_cast<short>(POLLIN), 0};
       const int ready = poll(&in, 1, timeout_ms);
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) {
-        if (acknowledged) {
-          pending = 0;
-          continue;
-        }
-        // The program did not act on it: end the way the signal would have.
         if (before_forced_exit) before_forced_exit();
         signal(pending, SIG_DFL);
         kill(getpid(), pending);
@@ -140,13 +141,16 @@ void SignalWatch::Start(std::function<void(int)> on_signal,
       unsigned char byte = 0;
       const ssize_t n = read(read_fd, &byte, 1);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || byte == 0) return;
+      if (n <= 0 || byte == 0) {
+        if (pending == 0) return;
+        stopped = true;
+        continue;
+      }
       if (pending == 0) {
         pending = byte;
-        acknowledged = false;
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSignalGraceMs);
       }
-      on_signal(byte);
+      if (!stopped) on_signal(byte);
     }
   });
   struct sigaction action {};
@@ -161,13 +165,11 @@ void SignalWatch::Start(std::function<void(int)> on_signal,
   }
 }
 
-void SignalWatch::Acknowledge() {
-  acknowledged = true;
-  caught_signal = 0;
-}
+void SignalWatch::Acknowledge() { caught_signal = 0; }
 
 void SignalWatch::Stop() {
   if (!thread_.joinable()) return;
+  // From here no signal reaches our handler, so signal_seen is final.
   for (size_t i = 0; i < std::size(kWatchedSignals); ++i) {
     if (taken_over[i]) sigaction(kWatchedSignals[i], &previous_actions[i], nullptr);
     taken_over[i] = false;
@@ -176,10 +178,16 @@ void SignalWatch::Stop() {
   const unsigned char stop = 0;
   while (write(pipe_[1], &stop, 1) < 0 && errno == EINTR) {
   }
-  thread_.join();
-  close(pipe_[0]);
-  close(pipe_[1]);
-  pipe_[0] = pipe_[1] = -1;
+  if (signal_seen != 0) {
+    // The program is on its way out; the thread stays as its deadline.
+    thread_.detach();
+    pipe_[0] = pipe_[1] = -1;
+  } else {
+    thread_.join();
+    close(pipe_[0]);
+    close(pipe_[1]);
+    pipe_[0] = pipe_[1] = -1;
+  }
   // The program never saw this signal: let it act as it would have without us.
   if (caught_signal != 0) {
     const int signo = caught_signal;

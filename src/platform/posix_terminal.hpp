@@ -23,10 +23,11 @@ bool PosixTerminalReadLine(std::string& utf8_line);
 // inherited action is the default are taken over (under nohup, or a parent
 // that ignores SIGINT, they stay ignored). A caught signal is handed to
 // on_signal on a thread of the watch's own, since a signal handler may do
-// next to nothing. If the program has not acknowledged it within
-// kSignalGraceMs (its event loop stuck, e.g. in a frozen window system),
-// the signal's default action is restored and the signal raised again, so
-// it ends the process as it would have without us.
+// next to nothing. A caught signal always ends the program: if the process
+// is still there kSignalGraceMs after it (its event loop or its shut-down
+// stuck, e.g. in a frozen window system), the signal's default action is
+// restored and the signal raised again, so it ends the process as it would
+// have without us.
 constexpr int kSignalGraceMs = 2000;
 
 class SignalWatch {
@@ -43,7 +44,8 @@ class SignalWatch {
   // Gives the signals back their previous actions; a signal that came but
   // was never acknowledged is raised again then. Harmless when not started.
   void Stop();
-  // The program has taken the caught signal as its quit.
+  // The program has taken the caught signal as its quit (so Stop need not
+  // raise it again).
   void Acknowledge();
   bool Running() const { return thread_.joinable(); }
 

@@ -108,13 +108,15 @@ done
 # --- No display at all: the start-up question in the terminal; the end of
 # input there is reported, with its own exit status.
 status=0
-printf 'c:\\bgi\n' | env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
+printf 'c:\\bgi\n' | env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR \
   timeout 20 "$kalvendo" >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
 [[ $status == 100 ]] || fail "without a display and input the program exited with $status"
 question='Graphics error:Graphics hardware not detected
+no window system to open a window on (DISPLAY is not set; SDL offered only its "offscreen" video driver)
 Enter the correct path to the BGI-driver: '
 expected="$question$question"
 output=$(cat "$work/nodisplay.out")
+[[ -s $work/nodisplay.err ]] && fail "without a display it wrote to stderr: $(cat "$work/nodisplay.err")"
 [[ ${output:0:${#expected}} == "$expected" ]] || fail "without a display it printed: $output"
 [[ ${output:${#expected}} =~ ^Runtime\ error\ 100\ at\ [0-9A-F]{4}:[0-9A-F]{4}\.$ ]] ||
   fail "the end of input was reported as: ${output:${#expected}}"

@@ -1,0 +1,70 @@
+#!/bin/bash
+# Signals and the real program in its own Xvfb: a signal ignored when the
+# program started (as under nohup) stays ignored; a signal that arrives while
+# the window system is frozen still ends the program within a few seconds.
+#
+# usage: kalvendo_signals.sh KALVENDO
+set -euo pipefail
+
+kalvendo=$1
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+
+source "$(dirname "$0")/../xvfb_common.sh"
+
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill -CONT "$xvfb_pid" 2>/dev/null
+  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in Xvfb xdotool timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+mkdir -m 700 "$work/runtime"
+
+# start_app NAME [ENV-OPTIONS...]: starts the program and waits for its window.
+start_app() {
+  local name=$1
+  shift
+  env --default-signal=INT,TERM,HUP "$@" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+    XDG_RUNTIME_DIR="$work/runtime" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  timeout 20 xdotool search --sync --name '^Kalvendo$' >/dev/null || fail "$name: no window named Kalvendo"
+}
+
+# finish_app WHAT TRIES: waits (0.1 s a try) for the program to end; sets status.
+finish_app() {
+  wait_for "$1" "$2" process_exited "$app_pid"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+}
+
+start_xvfb
+
+# --- Started with SIGHUP and SIGINT ignored (nohup, a shell's background job):
+# they change nothing; SIGTERM still ends the program with its status.
+start_app nohup --ignore-signal=HUP,INT
+kill -HUP "$app_pid"
+kill -INT "$app_pid"
+sleep 1
+process_exited "$app_pid" && fail "an ignored SIGHUP or SIGINT ended the program"
+kill -TERM "$app_pid"
+finish_app "the program to end on SIGTERM" 100
+[[ $status == 143 ]] || fail "SIGTERM after ignored signals ended the program with status $status"
+
+# --- The X server frozen (a stalled remote link): the program cannot hear
+# its window system, and SIGTERM must end it all the same.
+start_app frozen
+kill -STOP "$xvfb_pid"
+kill -TERM "$app_pid"
+finish_app "the program to end on SIGTERM with the X server frozen" 60
+kill -CONT "$xvfb_pid"
+[[ $status == 143 ]] || fail "SIGTERM with the X server frozen ended the program with status $status"
+
+echo "kalvendo_signals: all checks passed"
