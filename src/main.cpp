@@ -1,10 +1,11 @@
 // The entry: answers --help and --version without touching any display,
-// otherwise runs the program in an SDL window.
+// otherwise runs the program in its window, or in the terminal where no
+// window system is there (see host_choice.hpp).
 #include <cstdio>
 #include <cstring>
 
 #include "kalvendo.hpp"
-#include "platform/sdl_host.hpp"
+#include "platform/host_choice.hpp"
 
 namespace {
 
@@ -37,6 +38,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  kalvendo::platform::SdlHost host;
+  kalvendo::platform::HostChoice host;
   return kalvendo::Run(host);
 }

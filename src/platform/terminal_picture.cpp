@@ -1,0 +1,435 @@
+// Terminal picture: the frame as cells (symbols) or image bands (pixels),
+// compared with what the terminal shows so only the difference is written.
+// libchafa turns pixels into symbols and encodes sixel and kitty images.
+#include "platform/terminal_picture.hpp"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "common.hpp"
+#include "platform/fonts/fonts.hpp"
+
+namespace kalvendo::platform {
+
+namespace {
+
+constexpr int kGlyphSize = 8;
+// Strips kept for reuse; more than a frame ever has.
+constexpr size_t kMaxStrips = 128;
+
+// ANSI colour numbers of the VGA palette indices (VGA puts blue first, ANSI red).
+constexpr uint8_t kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+std::string Sgr(uint8_t fg, uint8_t bg) {
+  const int f = kAnsiOfVga[fg & 15], b = kAnsiOfVga[bg & 15];
+  return "\x1b[" + std::to_string(f < 8 ? 30 + f : 90 + f - 8) + ";" +
+         std::to_string(b < 8 ? 40 + b : 100 + b - 8) + "m";
+}
+
+std::string MoveTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+uint8_t NearestPaletteIndex(uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  int best = 0, best_distance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    const int dr = r - kPalette[i].r, dg = g - kPalette[i].g, db = b - kPalette[i].b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) best = i, best_distance = distance;
+  }
+  return static_cast<uint8_t>(best);
+}
+
+bool RowIsBlack(const Surface& picture, int y) {
+  const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
+  return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
+}
+
+// The 8x8 font's glyphs by their bit pattern (rows top first, top bit left),
+// the lowest code winning where several look the same.
+const std::unordered_map<uint64_t, uint8_t>& GlyphsByPattern() {
+  static const auto* glyphs = [] {
+    auto* map = new std::unordered_map<uint64_t, uint8_t>;
+    for (int code = 255; code > 0; --code) {
+      uint64_t pattern = 0;
+      for (int row = 0; row < kGlyphSize; ++row) pattern = (pattern << 8) | fonts::kCell8[code][row];
+      if (pattern != 0) (*map)[pattern] = static_cast<uint8_t>(code);
+    }
+    return map;
+  }();
+  return *glyphs;
+}
+
+// Reads rows [top, top + height) as a line of 8x8 font text laid on an
+// 8-pixel grid, each glyph in one colour; false when it is not such a line.
+bool FontText(const Surface& picture, int top, int height, int columns, std::vector<char32_t>& chars,
+              std::vector<uint8_t>& colours) {
+  int first = -1, last = -1;
+  for (int y = top; y < std::min(top + height, picture.Height()); ++y) {
+    if (RowIsBlack(picture, y)) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first < 0 || last - first >= kGlyphSize) return false;
+  const auto& glyphs = GlyphsByPattern();
+  for (int glyph_top = last - kGlyphSize + 1; glyph_top <= first; ++glyph_top) {
+    for (int x0 = 0; x0 < kGlyphSize; ++x0) {
+      chars.assign(columns, U' ');
+      colours.assign(columns, 7);
+      bool text = true;
+      for (int y = first; y <= last && text; ++y) {
+        for (int x = 0; x < x0; ++x) text = text && picture.At(x, y) == 0;
+      }
+      for (int column = 0; text && x0 + column * kGlyphSize < picture.Width(); ++column) {
+        const int left = x0 + column * kGlyphSize;
+        uint64_t pattern = 0;
+        uint8_t colour = 0;
+        for (int row = 0; row < kGlyphSize && text; ++row) {
+          for (int dx = 0; dx < kGlyphSize; ++dx) {
+            const uint8_t p = picture.At(left + dx, glyph_top + row);
+            pattern <<= 1;
+            if (p == 0) continue;
+            if (colour != 0 && p != colour) text = false;
+            colour = p;
+            pattern |= 1;
+          }
+        }
+        if (!text || pattern == 0) continue;
+        const auto found = glyphs.find(pattern);
+        if (found == glyphs.end() || column >= columns) {
+          text = false;
+        } else {
+          chars[column] = Cp866ToUnicode(found->second);
+          colours[column] = colour;
+        }
+      }
+      if (text) return true;
+    }
+  }
+  return false;
+}
+
+ChafaCanvasConfig* NewConfig(ChafaPixelMode mode, int columns, int rows, int cell_width_px,
+                             int cell_height_px) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_pixel_mode(config, mode);
+  chafa_canvas_config_set_geometry(config, columns, rows);
+  if (cell_width_px > 0) chafa_canvas_config_set_cell_geometry(config, cell_width_px, cell_height_px);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  // The picture's colours are the palette's already: no contrast boost.
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+  chafa_canvas_config_set_work_factor(config, 1.0f);
+  if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    // Narrow symbols every terminal font has: blocks, box lines, braille.
+    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
+                                              CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
+                                              CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_BRAILLE));
+    chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(
+                                                 CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_symbol_map_unref(symbols);
+  }
+  return config;
+}
+
+// The rows [top, top + height) of the picture as RGBA, `width` pixels wide
+// (black beyond the picture).
+std::vector<uint8_t> Rgba(const Surface& picture, int top, int width, int height) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb colour = kPalette[picture.At(x, top + y) & 15];
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      p[0] = colour.r;
+      p[1] = colour.g;
+      p[2] = colour.b;
+      p[3] = 255;
+    }
+  }
+  return rgba;
+}
+
+}  // namespace
+
+ConsoleText ConsoleText::Current() {
+  ConsoleText text;
+  for (int y = 0; y < kConsoleRows; ++y) {
+    for (int x = 0; x < kConsoleColumns; ++x) {
+      text.chars[y][x] = CellChar(x + 1, y + 1);
+      text.attrs[y][x] = CellAttr(x + 1, y + 1);
+    }
+  }
+  return text;
+}
+
+TerminalPicture::TerminalPicture(TerminalGraphics graphics) : graphics_(graphics) {
+  if (graphics_ != TerminalGraphics::kSymbols) {
+    // The sequences chafa begins and ends an image with, from a terminal it
+    // knows to have them (the terminal itself was asked already).
+    const char* env[] = {graphics_ == TerminalGraphics::kSixel ? "TERM=foot" : "TERM=xterm-kitty",
+                         nullptr};
+    term_info_ = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(env));
+  }
+}
+
+TerminalPicture::~TerminalPicture() {
+  if (term_info_ != nullptr) chafa_term_info_unref(term_info_);
+}
+
+void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_height_px) {
+  columns_ = columns;
+  rows_ = rows;
+  cell_width_px_ = cell_width_px;
+  cell_height_px_ = cell_height_px;
+  redraw_ = true;
+}
+
+std::string TerminalPicture::Frame(const Surface& picture, const ConsoleText& text) {
+  return graphics_ == TerminalGraphics::kSymbols ? SymbolFrame(picture, text) : PixelFrame(picture);
+}
+
+std::string TerminalPicture::Request(const std::string& what) {
+  if (!redraw_ && request_ == what) return {};
+  redraw_ = false;
+  request_ = what;
+  shown_.clear();
+  shown_pixels_.clear();
+  std::string line = what.substr(0, std::max(0, columns_ - 1));
+  return "\x1b[0m\x1b[2J\x1b[H" + line;
+}
+
+const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, int top_px, int scale) {
+  const int columns = kConsoleColumns * scale;
+  const int height = kCellHeight / scale;
+  const int cell_width = kCellWidth / scale;
+  std::vector<uint8_t> pixels(static_cast<size_t>(picture.Width()) * height, 0);
+  for (int y = 0; y < height && top_px + y < picture.Height(); ++y) {
+    std::memcpy(&pixels[static_cast<size_t>(y) * picture.Width()],
+                &picture.Pixels()[static_cast<size_t>(top_px + y) * picture.Width()], picture.Width());
+  }
+  const auto key = std::make_pair(top_px, scale);
+  auto found = strips_.find(key);
+  if (found != strips_.end() && found->second.pixels == pixels) return found->second.cells;
+  if (strips_.size() >= kMaxStrips) strips_.clear();
+  Strip& strip = strips_[key];
+  strip.pixels = std::move(pixels);
+  strip.cells.assign(columns, Cell{});
+
+  std::vector<char32_t> chars;
+  std::vector<uint8_t> colours;
+  if (FontText(picture, top_px, height, columns, chars, colours)) {
+    for (int x = 0; x < columns; ++x) strip.cells[x] = {chars[x], colours[x], 0};
+    return strip.cells;
+  }
+  const int width_px = columns * cell_width;
+  const std::vector<uint8_t> rgba = Rgba(picture, top_px, width_px, height);
+  ChafaCanvasConfig* config = NewConfig(CHAFA_PIXEL_MODE_SYMBOLS, columns, 1, 0, 0);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px, height,
+                               width_px * 4);
+  for (int x = 0; x < columns; ++x) {
+    gint fg = 0, bg = 0;
+    chafa_canvas_get_colors_at(canvas, x, 0, &fg, &bg);
+    const char32_t ch = chafa_canvas_get_char_at(canvas, x, 0);
+    strip.cells[x] = {ch, NearestPaletteIndex(static_cast<uint32_t>(fg)),
+                      NearestPaletteIndex(static_cast<uint32_t>(bg))};
+    // Nothing but background: a blank says it with fewer bytes.
+    if (ch == U' ' || strip.cells[x].fg == strip.cells[x].bg) strip.cells[x] = {U' ', 7, strip.cells[x].bg};
+  }
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  return strip.cells;
+}
+
+std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& picture,
+                                                              const ConsoleText& text, int scale) {
+  const int columns = kConsoleColumns * scale;
+  if (columns > columns_) return {};
+  int text_rows = 0;
+  for (int y = 0; y < kConsoleRows; ++y) {
+    for (int x = 0; x < kConsoleColumns; ++x) {
+      if (text.chars[y][x] != ' ' && text.chars[y][x] != 0) text_rows = y + 1;
+    }
+  }
+  // Where each terminal row's content comes from: a console row (>= 0), a
+  // strip of the picture starting at pixel row -(from + 1), or nothing.
+  constexpr int kBlank = INT32_MIN;
+  std::vector<int> sources;
+  for (int y = 0; y < text_rows; ++y) sources.push_back(y);
+  const int strip_height = kCellHeight / scale;
+  int y = text_rows * kCellHeight;
+  while (y < picture.Height()) {
+    int black = 0;
+    while (y + black < picture.Height() && RowIsBlack(picture, y + black)) ++black;
+    if (y + black == picture.Height()) break;
+    if (black >= strip_height) sources.push_back(kBlank);
+    y += black;
+    sources.push_back(-(y + 1));
+    y += strip_height;
+  }
+  if (static_cast<int>(sources.size()) > rows_) return {};
+
+  std::vector<Row> cells(rows_, Row(columns_, Cell{}));
+  for (size_t row = 0; row < sources.size(); ++row) {
+    const int from = sources[row];
+    if (from == kBlank) continue;
+    if (from >= 0) {
+      for (int x = 0; x < kConsoleColumns; ++x) {
+        const char32_t ch = Cp866ToUnicode(text.chars[from][x]);
+        cells[row][x] = {ch < 0x20 || ch == 0x7F ? U' ' : ch, static_cast<uint8_t>(text.attrs[from][x] & 15), 0};
+      }
+    } else {
+      const Row& strip = StripCells(picture, -from - 1, scale);
+      std::copy(strip.begin(), strip.end(), cells[row].begin());
+    }
+  }
+  return cells;
+}
+
+std::string TerminalPicture::SymbolFrame(const Surface& picture, const ConsoleText& text) {
+  std::vector<Row> cells;
+  for (int scale : {4, 2, 1}) {
+    cells = SymbolRows(picture, text, scale);
+    if (!cells.empty()) break;
+  }
+  if (cells.empty()) {
+    // What the frame needs at the smallest scale, counted without a limit.
+    const int saved_rows = rows_;
+    const int saved_columns = columns_;
+    rows_ = 1 << 16;
+    columns_ = kConsoleColumns;
+    size_t needed = 0;
+    const std::vector<Row> all = SymbolRows(picture, text, 1);
+    for (size_t row = 0; row < all.size(); ++row) {
+      if (std::any_of(all[row].begin(), all[row].end(), [](const Cell& c) { return !(c == Cell{}); })) {
+        needed = row + 1;
+      }
+    }
+    rows_ = saved_rows;
+    columns_ = saved_columns;
+    return Request("Please make the terminal at least " + std::to_string(kConsoleColumns) + "x" +
+                   std::to_string(std::max<size_t>(needed, 1)) + " (it is " + std::to_string(columns_) +
+                   "x" + std::to_string(rows_) + ")");
+  }
+  return CellChanges(cells);
+}
+
+std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
+  std::string out;
+  if (redraw_ || !request_.empty() || shown_.size() != cells.size()) {
+    out = "\x1b[0m\x1b[2J";
+    shown_.assign(cells.size(), Row(columns_, Cell{}));
+    redraw_ = false;
+    request_.clear();
+  }
+  int cursor_row = -1, cursor_column = -1;
+  int fg = -1, bg = -1;
+  for (size_t row = 0; row < cells.size(); ++row) {
+    for (size_t x = 0; x < cells[row].size(); ++x) {
+      const Cell& cell = cells[row][x];
+      if (cell == shown_[row][x]) continue;
+      // A blank's foreground does not show.
+      if (cell.ch == U' ' && shown_[row][x].ch == U' ' && cell.bg == shown_[row][x].bg) {
+        shown_[row][x] = cell;
+        continue;
+      }
+      if (cursor_row != static_cast<int>(row) || cursor_column != static_cast<int>(x)) {
+        out += MoveTo(static_cast<int>(row), static_cast<int>(x));
+      }
+      if (cell.fg != fg || cell.bg != bg) {
+        out += Sgr(cell.fg, cell.bg);
+        fg = cell.fg;
+        bg = cell.bg;
+      }
+      AppendUtf8(out, cell.ch);
+      shown_[row][x] = cell;
+      cursor_row = static_cast<int>(row);
+      cursor_column = static_cast<int>(x) + 1;
+    }
+  }
+  if (!out.empty()) out += "\x1b[0m";
+  return out;
+}
+
+std::string TerminalPicture::PixelFrame(const Surface& picture) {
+  const int width = picture.Width(), height = picture.Height();
+  if (cell_width_px_ <= 0 || cell_height_px_ <= 0 || columns_ * cell_width_px_ < width ||
+      // One row to spare, so an image ending at the bottom does not scroll.
+      (rows_ - 1) * cell_height_px_ < height) {
+    const int need_columns = cell_width_px_ > 0 ? (width + cell_width_px_ - 1) / cell_width_px_ : 0;
+    const int need_rows = cell_height_px_ > 0 ? (height + cell_height_px_ - 1) / cell_height_px_ + 1 : 0;
+    return Request("Please make the terminal at least " + std::to_string(need_columns) + "x" +
+                   std::to_string(need_rows) + " (it is " + std::to_string(columns_) + "x" +
+                   std::to_string(rows_) + ")");
+  }
+  std::string out;
+  if (redraw_ || !request_.empty() || shown_pixels_.size() != picture.Pixels().size()) {
+    out = "\x1b[0m\x1b[2J";
+    shown_pixels_.assign(picture.Pixels().size(), 0xFF);
+    redraw_ = false;
+    request_.clear();
+  }
+  // The cell rows whose picture rows changed.
+  int first = -1, last = -1;
+  for (int y = 0; y < height; ++y) {
+    const size_t offset = static_cast<size_t>(y) * width;
+    if (std::equal(picture.Pixels().begin() + offset, picture.Pixels().begin() + offset + width,
+                   shown_pixels_.begin() + offset)) {
+      continue;
+    }
+    if (first < 0) first = y / cell_height_px_;
+    last = y / cell_height_px_;
+  }
+  if (first < 0) return out;
+  const int top = first * cell_height_px_;
+  const int band_rows = last - first + 1;
+  const int band_height = std::min(band_rows * cell_height_px_, height - top);
+  std::copy(picture.Pixels().begin() + static_cast<size_t>(top) * width,
+            picture.Pixels().begin() + static_cast<size_t>(top + band_height) * width,
+            shown_pixels_.begin() + static_cast<size_t>(top) * width);
+  // The image is made exactly as large as its cells, so chafa does not scale it.
+  const int band_columns = (width + cell_width_px_ - 1) / cell_width_px_;
+  const int width_px = band_columns * cell_width_px_;
+  const int height_px = band_rows * cell_height_px_;
+  const std::vector<uint8_t> rgba = Rgba(picture, top, width_px, height_px);
+  ChafaCanvasConfig* config =
+      NewConfig(graphics_ == TerminalGraphics::kSixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY,
+                band_columns, band_rows, cell_width_px_, cell_height_px_);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px, height_px,
+                               width_px * 4);
+  GString* image = chafa_canvas_print(canvas, term_info_);
+  out += MoveTo(first, 0);
+  out.append(image->str, image->len);
+  g_string_free(image, TRUE);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  return out;
+}
+
+}  // namespace kalvendo::platform
