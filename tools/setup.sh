@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian/Ubuntu machine for Kalvendo, builds it, then starts the
-# program (`run`, the default) or runs every test (`test`).
+# program (`run`, the default) or runs every test (`test`); `web` builds the
+# browser page instead and serves it on 127.0.0.1.
 set -euo pipefail
 
 mode=${1:-run}
 case "$mode" in
-  run|test|build) ;;
-  *) echo "usage: $0 [run|test|build]" >&2; exit 2 ;;
+  run|test|build|web) ;;
+  *) echo "usage: $0 [run|test|build|web]" >&2; exit 2 ;;
 esac
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,9 +29,19 @@ if [ "$mode" = test ]; then
   )
 fi
 
+[ "$mode" = web ] && packages+=(emscripten python3)
+
 bash "$top/tools/apt_install.sh" "${packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
+if [ "$mode" = web ]; then
+  web_dir=${KALVENDO_WEB_BUILD_DIR:-$top/build-web}
+  emcmake cmake -S "$top" -B "$web_dir"
+  cmake --build "$web_dir" -j"$jobs"
+  port=${KALVENDO_WEB_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
+  echo "Kalvendo is on http://127.0.0.1:$port/ (the page is $web_dir/page; Ctrl+C stops the server)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$web_dir/page" "$port"
+fi
 cmake -S "$top" -B "$build_dir" -DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF)
 cmake --build "$build_dir" -j"$jobs"
 
