@@ -12,8 +12,11 @@ TEST_F(ScreenTest, StartUpAsksForTheDriverDirectoryUntilTheScreenStarts) {
   host.RefuseDisplay(2);
   host.TerminalLine("c:\\wrong").TerminalLine("");
   InitGraphics();
+  // The error line, then the host's own reason, then the question.
   const std::string question =
-      "Graphics error:Graphics hardware not detected\nEnter the correct path to the BGI-driver: ";
+      "Graphics error:Graphics hardware not detected\n"
+      "no display (refused by the test)\n"
+      "Enter the correct path to the BGI-driver: ";
   EXPECT_EQ(host.TerminalOutput(), question + question);
   EXPECT_TRUE(GraphicsActive());
   EXPECT_TRUE(host.DisplayOpen());
