@@ -67,7 +67,9 @@ start_xvfb
 setxkbmap -layout us
 
 start_smoke keys
-window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+# xdotool under timeout stays in the terminal's foreground process group:
+# in a background one, a message of its to a terminal with tostop stops it.
+window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
   fail "no window named Kalvendo"
 
 window_size() {
@@ -167,10 +169,10 @@ done
 press_keys() {
   local names=()
   for entry in "$@"; do names+=("${entry%% *}"); done
-  timeout 20 xdotool key "${names[@]}"
+  timeout --foreground 20 xdotool key "${names[@]}"
 }
 
-timeout 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
 press_keys "${keys[@]}" || fail "xdotool could not type"
 setxkbmap -layout us,ru
 press_keys "${cyrillic_keys[@]}" || fail "xdotool could not type on the Russian layout"
