@@ -1,0 +1,126 @@
+// Keeping the screen: where screenshots go and that they never replace a
+// file, the console text a copy gives, and the keys a paste types.
+#include "platform/capture.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "test_support.hpp"
+
+namespace kalvendo::testing {
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+// A scratch home with HOME and XDG_CONFIG_HOME pointed at it.
+class ScratchHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kalvendo_capture_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    home = name;
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void TearDown() override { fs::remove_all(home); }
+  void UserDirs(const std::string& line) {
+    fs::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                    << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                    << line << "\n";
+  }
+  std::string home;
+};
+
+TEST_F(ScratchHome, PicturesGoToTheXdgDirectoryElsePicturesElseHome) {
+  EXPECT_EQ(PicturesDirectory(), home);
+  fs::create_directory(home + "/Pictures");
+  EXPECT_EQ(PicturesDirectory(), home + "/Pictures");
+  UserDirs("XDG_PICTURES_DIR=\"$HOME/Bilder\"");
+  EXPECT_EQ(PicturesDirectory(), home + "/Pictures");  // named, but not there
+  fs::create_directory(home + "/Bilder");
+  EXPECT_EQ(PicturesDirectory(), home + "/Bilder");
+  UserDirs("XDG_PICTURES_DIR=\"" + home + "/Absolute\"");
+  fs::create_directory(home + "/Absolute");
+  EXPECT_EQ(PicturesDirectory(), home + "/Absolute");
+
+  // XDG_CONFIG_HOME moves the file.
+  fs::create_directories(home + "/elsewhere");
+  setenv("XDG_CONFIG_HOME", (home + "/elsewhere").c_str(), 1);
+  EXPECT_EQ(PicturesDirectory(), home + "/Pictures");
+}
+
+TEST_F(ScratchHome, ScreenshotsAreNamedByTheTimeAndNeverReplaceAFile) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  Surface picture;
+  picture.FillRect(0, 0, 9, 4, 12);  // a red bar at the top left
+  const std::time_t when = 1797933605;  // 2026-12-22 10:00:05 UTC
+  std::string first, second, why;
+  ASSERT_TRUE(SaveScreenshot(picture, home, when, first, why)) << why;
+  EXPECT_EQ(first, home + "/kalvendo-20261222-100005.png");
+  Surface other;
+  ASSERT_TRUE(SaveScreenshot(other, home, when, second, why)) << why;
+  EXPECT_EQ(second, home + "/kalvendo-20261222-100005-2.png");
+
+  Surface back(1, 1);
+  ASSERT_TRUE(ReadPng(first, back, why)) << why;
+  EXPECT_TRUE(back == picture);  // the first is still the first picture
+  ASSERT_TRUE(ReadPng(second, back, why)) << why;
+  EXPECT_TRUE(back == other);
+}
+
+TEST_F(ScratchHome, AFailedScreenshotSaysWhyAndLeavesNothing) {
+  const std::string locked = home + "/locked";
+  fs::create_directory(locked);
+  chmod(locked.c_str(), 0500);
+  std::string path, why;
+  if (access(locked.c_str(), W_OK) == 0) {
+    // Root writes anywhere: a directory that is not there fails for everyone.
+    EXPECT_FALSE(SaveScreenshot(Surface(), home + "/missing", 0, path, why));
+  } else {
+    EXPECT_FALSE(SaveScreenshot(Surface(), locked, 0, path, why));
+    EXPECT_TRUE(fs::is_empty(locked));
+  }
+  EXPECT_FALSE(why.empty());
+}
+
+class ConsoleTextTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    StartGraphics();
+  }
+};
+
+TEST_F(ConsoleTextTest, RowsAsUtf8WithoutTrailingBlanksOrEmptyRows) {
+  EXPECT_EQ(ConsoleText(), "");
+  GotoXY(3, 2);
+  Write(Cp866("Год рождения:   "));
+  GotoXY(1, 4);
+  Write("1975");
+  GotoXY(1, 25);
+  Write("   ");  // blanks in the last row still make an empty row
+  EXPECT_EQ(ConsoleText(), "\n  Год рождения:\n\n1975");
+}
+
+TEST(PastedKeysTest, FirstLineAsTypedKeysInCodePage866) {
+  const auto codes = [](const std::vector<KeyEvent>& keys) {
+    std::string text;
+    for (const KeyEvent& key : keys) text += static_cast<char>(key.code);
+    return text;
+  };
+  EXPECT_EQ(codes(PastedKeys("1975\nsecond line", 126)), "1975");
+  EXPECT_EQ(codes(PastedKeys("17/11\r\n", 126)), "17/11");
+  EXPECT_EQ(codes(PastedKeys("Да€ok", 126)), Cp866("Даok"));  // no € in code page 866
+  EXPECT_EQ(codes(PastedKeys(std::string(500, '7'), 126)), std::string(126, '7'));
+  EXPECT_EQ(codes(PastedKeys("", 126)), "");
+}
+
+}  // namespace
+}  // namespace kalvendo::testing
