@@ -50,7 +50,11 @@ struct GraphState {
   int char_size = 1;
   int cp_x = 0;
   int cp_y = 0;
+  std::vector<DrawnText> texts;
 };
+
+// More text than a screen shows at once is not kept.
+constexpr size_t kMaxDrawnTexts = 64;
 
 GraphState graph;
 
@@ -62,6 +66,7 @@ void ResetState() {
   graph.char_size = 1;
   graph.cp_x = 0;
   graph.cp_y = 0;
+  graph.texts.clear();
 }
 
 // The rectangle drawing may touch, in screen coordinates: the viewport when
@@ -283,6 +288,7 @@ void GetViewSettings(ViewPortType& view) { view = graph.view; }
 
 void ClearDevice() {
   graph.screen.Fill(graph.background);
+  graph.texts.clear();
   graph.cp_x = 0;
   graph.cp_y = 0;
 }
@@ -340,6 +346,12 @@ int TextWidth(std::string_view text) {
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
+  const int left = graph.view.x1 + x, top = graph.view.y1 + y;
+  std::erase_if(graph.texts, [&](const DrawnText& t) { return t.x == left && t.y == top; });
+  if (graph.texts.size() == kMaxDrawnTexts) graph.texts.erase(graph.texts.begin());
+  // The stroked font's descenders reach a third of its capitals' height below them.
+  const int height = graph.font == kSmallFont ? TextHeight(text) * 4 / 3 + 1 : TextHeight(text);
+  graph.texts.push_back({left, top, TextWidth(text), height, graph.colour, std::string(text)});
   if (graph.font == kSmallFont) {
     OutStrokeText(x, y, text);
   } else {
@@ -347,6 +359,8 @@ void OutTextXY(int x, int y, std::string_view text) {
                 text);
   }
 }
+
+const std::vector<DrawnText>& DrawnTexts() { return graph.texts; }
 
 Surface& Screen() { return graph.screen; }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/surface.hpp"
 
@@ -67,6 +68,17 @@ int TextWidth(std::string_view text);
 // Left/top justified: the 8x8 cell starts at (x, y); the stroked font's
 // baseline lies TextHeight below y.
 void OutTextXY(int x, int y, std::string_view text);
+
+// Text drawn on the screen since it was last cleared, for a host that shows
+// it as text (the terminal): the screen position of its top left, the box
+// its glyphs take (descenders included), its colour and its characters.
+// Text drawn at the same place as earlier text replaces it.
+struct DrawnText {
+  int x, y, width, height;
+  uint8_t colour;
+  std::string cp866;
+};
+const std::vector<DrawnText>& DrawnTexts();
 
 // The screen both layers draw on. Valid for the whole run; its size is the
 // one the display was opened with (640x480 unless a test asks otherwise).
