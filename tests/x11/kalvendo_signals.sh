@@ -34,7 +34,7 @@ start_app() {
   env --default-signal=INT,TERM,HUP "$@" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     XDG_RUNTIME_DIR="$work/runtime" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
-  timeout 20 xdotool search --sync --name '^Kalvendo$' >/dev/null || fail "$name: no window named Kalvendo"
+  timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' >/dev/null || fail "$name: no window named Kalvendo"
 }
 
 # finish_app WHAT TRIES: waits (0.1 s a try) for the program to end; sets status.

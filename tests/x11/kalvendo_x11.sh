@@ -43,9 +43,11 @@ start_app() {
   env --default-signal=INT,TERM,HUP -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+  # In timeout's own background process group a message of xdotool's to a
+  # terminal with tostop would stop it.
+  window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
     fail "$name: no window named Kalvendo"
-  timeout 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
+  timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
 }
 
 # finish_app: waits for the program to end and sets status.
@@ -57,8 +59,8 @@ finish_app() {
 }
 
 type_line() {
-  timeout 20 xdotool type "$1" || fail "xdotool could not type $1"
-  timeout 10 xdotool key Return || fail "xdotool could not press Return"
+  timeout --foreground 20 xdotool type "$1" || fail "xdotool could not type $1"
+  timeout --foreground 10 xdotool key Return || fail "xdotool could not press Return"
 }
 
 start_xvfb
@@ -70,7 +72,7 @@ setxkbmap -layout us,ru
 start_app pass faketime -f '@2026-12-22 10:00:00'
 type_line 1975
 type_line 17/11
-timeout 10 xdotool key Cyrillic_en || fail "xdotool could not type н"
+timeout --foreground 10 xdotool key Cyrillic_en || fail "xdotool could not type н"
 compare_screen() {
   import -window "$window" "$work/shot.png" 2>>"$work/import.err" &&
     "$golden_compare" "$work/shot.png" "$golden_dir/pass_today.png" "$work/x11-ACTUAL.png" \
@@ -84,13 +86,13 @@ if ! compare_screen; then
   cp "$work/x11-ACTUAL.png" "$PWD/kalvendo_x11-ACTUAL.png" 2>/dev/null || true
   fail "the window does not show the golden pass: $(cat "$work/compare.err") (see $PWD/kalvendo_x11-ACTUAL.png)"
 fi
-timeout 10 xdotool key Escape || fail "xdotool could not press Escape"
+timeout --foreground 10 xdotool key Escape || fail "xdotool could not press Escape"
 finish_app
 [[ $status == 0 ]] || fail "Esc ended the program with status $status"
 
 # --- Closing the window at a question ends the program at once, status 0.
 start_app close
-timeout 20 xdotool type 19 || fail "xdotool could not type"
+timeout --foreground 20 xdotool type 19 || fail "xdotool could not type"
 "$close_window" "$window" || fail "could not ask the window to close"
 finish_app
 [[ $status == 0 ]] || fail "closing the window ended the program with status $status"
