@@ -187,6 +187,8 @@ if ((${#metainfo_files[@]} == 1)) && [[ -f ${metainfo_files[0]} ]]; then
     fail "appstreamcli rejects the metainfo file: $(cat "$work/appstream.log")"
   grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "${metainfo_files[0]}" ||
     fail "the metainfo file does not launch the installed $(basename "$desktop")"
+  grep -q '<project_license>MIT</project_license>' "${metainfo_files[0]}" ||
+    fail "the metainfo file does not give the project's licence as MIT"
 fi
 
 gzip -t "$root/usr/share/man/man1/kalvendo.1.gz" || fail "the manual page is not a good gzip file"
