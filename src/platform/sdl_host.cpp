@@ -1,12 +1,21 @@
-// The SDL2 window back end. The picture is scaled by our own loop straight
-// into the window's surface, and only the rows that changed since the last
-// present are converted and sent: a blinking prompt costs a strip of the
-// window, not the whole of it, so an idle program stays near zero CPU. Keys are turned into PC codes from
-// SDL's key-down and text events through the shared key map; signals reach
-// the waiting loop as SDL events pushed from the signal watch's thread.
+// The SDL2 window back end. The picture is scaled by the shared scaler
+// straight into the window's surface, and only the rows that changed since
+// the last present are converted and sent: a blinking prompt costs a strip of
+// the window, not the whole of it, so an idle program stays near zero CPU.
+// Keys are turned into PC codes from SDL's key-down and text events through
+// the shared key map, after the window's own keys (fullscreen, screenshot,
+// copy and paste) are taken out; signals reach the waiting loop as SDL events
+// pushed from the signal watch's thread.
+//
+// Under X11 a little of Xlib is used directly, through the copy SDL itself
+// loaded: the window's real size (SDL believes a fullscreen request that no
+// window manager carried out), fullscreen by ourselves where no window
+// manager is running, and a clean end when the X server goes away or another
+// client destroys the window, where Xlib would print and exit on its own.
 #include "platform/sdl_host.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -14,6 +23,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdio>
+#include <type_traits>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -24,6 +36,8 @@
 
 #include "common.hpp"
 #include "kalvendo_icon.hpp"
+#include "platform/capture.hpp"
+#include "platform/crt.hpp"
 #include "platform/keymap.hpp"
 #include "platform/posix_terminal.hpp"
 #include "platform/scaler.hpp"
@@ -85,6 +99,70 @@ char32_t LowerLetter(char32_t cp) {
 bool IsOwnCharacter(std::string_view utf8, SDL_Keycode sym) {
   const std::u32string text = DecodeUtf8(utf8);
   return text.size() == 1 && LowerLetter(text[0]) == LowerLetter(static_cast<char32_t>(sym));
+}
+
+constexpr const char* kTitle = "Kalvendo";
+// How long a message stays in the title.
+constexpr int64_t kTitleMessageMs = 4000;
+
+// Xlib, as far as this host needs it, from the library SDL is linked with.
+struct Xlib {
+  decltype(&XSetErrorHandler) SetErrorHandler = nullptr;
+  decltype(&XSetIOErrorHandler) SetIOErrorHandler = nullptr;
+  decltype(&XInternAtom) InternAtom = nullptr;
+  decltype(&XGetWindowProperty) GetWindowProperty = nullptr;
+  decltype(&XFree) Free = nullptr;
+  decltype(&XMoveResizeWindow) MoveResizeWindow = nullptr;
+  decltype(&XRaiseWindow) RaiseWindow = nullptr;
+  decltype(&XFlush) Flush = nullptr;
+
+  bool Load() {
+    if (Flush != nullptr) return true;
+    void* library = SDL_LoadObject("libX11.so.6");
+    if (library == nullptr) return false;
+    const auto take = [library](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+          SDL_LoadFunction(library, name));
+      return function != nullptr;
+    };
+    // Flush last: it says whether everything was found.
+    if (take(SetErrorHandler, "XSetErrorHandler") &&
+        take(SetIOErrorHandler, "XSetIOErrorHandler") && take(InternAtom, "XInternAtom") &&
+        take(GetWindowProperty, "XGetWindowProperty") && take(Free, "XFree") &&
+        take(MoveResizeWindow, "XMoveResizeWindow") && take(RaiseWindow, "XRaiseWindow") &&
+        take(Flush, "XFlush")) {
+      return true;
+    }
+    Flush = nullptr;
+    return false;
+  }
+};
+Xlib xlib;
+
+// Xlib's handlers are the process's; they reach the host through these.
+std::atomic<unsigned long> watched_window{0};
+std::atomic<bool> window_destroyed{false};
+XErrorHandler previous_error_handler = nullptr;
+XIOErrorHandler previous_io_error_handler = nullptr;
+
+// Errors about our window mean another client destroyed it; once it is gone
+// every request about it fails, and none of that is worth a word.
+int OnXError(Display* display, XErrorEvent* error) {
+  const unsigned long window = watched_window.load();
+  if (window != 0 && (window_destroyed.load() || error->resourceid == window)) {
+    window_destroyed = true;
+    return 0;
+  }
+  return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
+}
+
+// Xlib never returns from a lost connection; it would print and exit(1).
+// We end the same way, with one line that says what happened.
+[[noreturn]] int OnXConnectionLost(Display*) {
+  std::fflush(stdout);
+  constexpr std::string_view kLine = "kalvendo: lost the connection to the window system\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine.data(), kLine.size());
+  _exit(kWindowSystemGoneStatus);
 }
 
 bool AskedForDriver(const char* driver) {
@@ -153,16 +231,17 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     return false;
   }
 
+  // The largest whole factor that leaves room around the window for the
+  // desktop's own things.
   int scale = 1;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * width &&
-      usable.h >= 2 * height) {
-    scale = 2;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = WholeFactor(width, height, usable.w * 85 / 100, usable.h * 85 / 100);
   }
   width_ = width;
   height_ = height;
   window_ =
-      SDL_CreateWindow("Kalvendo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                        height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     why = SDL_GetError();
@@ -176,8 +255,10 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  // Below 1x a whole-number scale has nothing left to show.
+  // Below 1x a reduction would lose lines of the picture.
   SDL_SetWindowMinimumSize(window_, width, height);
+  SDL_GetWindowSize(window_, &real_width_, &real_height_);
+  WatchX11Window();
   shown_.assign(static_cast<size_t>(width) * height, 0);
   if (signal_event_type_ == 0) signal_event_type_ = SDL_RegisterEvents(1);
   StartSignalWatch();
@@ -194,12 +275,120 @@ void SdlHost::CloseDisplay() {
   staging_ = nullptr;
   scaler_ = Scaler();
   pending_.clear();
+  own_fullscreen_ = false;
+  title_until_ms_ = -1;
+  // The server's answers to our last requests arrive while SDL closes the
+  // connection: the watch ends only after that.
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
+  UnwatchX11Window();
+}
+
+void SdlHost::WatchX11Window() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      !xlib.Load()) {
+    return;
+  }
+  x_display_ = info.info.x11.display;
+  x_window_ = info.info.x11.window;
+  window_destroyed = false;
+  watched_window = x_window_;
+  previous_error_handler = xlib.SetErrorHandler(OnXError);
+  previous_io_error_handler = xlib.SetIOErrorHandler(OnXConnectionLost);
+  // Configure and destroy notices of our window come as SDL_SYSWMEVENT.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void SdlHost::UnwatchX11Window() {
+  if (x_display_ == nullptr) return;
+  xlib.SetErrorHandler(previous_error_handler);
+  xlib.SetIOErrorHandler(previous_io_error_handler);
+  watched_window = 0;
+  x_display_ = nullptr;
+  x_window_ = 0;
+  window_lost_ = false;
+}
+
+bool SdlHost::HasWindowManager() {
+  if (x_display_ == nullptr) return true;
+  const Atom check = xlib.InternAtom(x_display_, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  const int result =
+      xlib.GetWindowProperty(x_display_, DefaultRootWindow(x_display_), check, 0, 1, False,
+                             XA_WINDOW, &type, &format, &count, &after, &value);
+  if (value != nullptr) xlib.Free(value);
+  return result == Success && count == 1;
+}
+
+// With a window manager SDL asks it; without one SDL only believes the
+// window changed, so the window is moved over the display by hand.
+void SdlHost::ToggleFullscreen() {
+  if (own_fullscreen_) {
+    own_fullscreen_ = false;
+    xlib.MoveResizeWindow(x_display_, x_window_, windowed_.x, windowed_.y,
+                          static_cast<unsigned>(windowed_.w), static_cast<unsigned>(windowed_.h));
+    xlib.Flush(x_display_);
+    return;
+  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    return;
+  }
+  SDL_Rect bounds;
+  if (!HasWindowManager() &&
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    windowed_.w = real_width_;
+    windowed_.h = real_height_;
+    own_fullscreen_ = true;
+    xlib.MoveResizeWindow(x_display_, x_window_, bounds.x, bounds.y,
+                          static_cast<unsigned>(bounds.w), static_cast<unsigned>(bounds.h));
+    xlib.RaiseWindow(x_display_, x_window_);
+    xlib.Flush(x_display_);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlHost::ShowInTitle(const std::string& message) {
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + ": " + message).c_str());
+  title_until_ms_ = NowMs() + kTitleMessageMs;
+}
+
+void SdlHost::SaveScreen() {
+  Surface picture(width_, height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) picture.Set(x, y, shown_[static_cast<size_t>(y) * width_ + x]);
+  std::string path, why;
+  if (SaveScreenshot(picture, PicturesDirectory(), std::time(nullptr), path, why)) {
+    ShowInTitle("saved " + path);
+  } else {
+    ShowInTitle("could not save the screenshot: " + why);
+  }
+}
+
+void SdlHost::CopyText() {
+  if (SDL_SetClipboardText(ConsoleText().c_str()) == 0) {
+    ShowInTitle("the screen's text is on the clipboard");
+  } else {
+    ShowInTitle(std::string("could not copy: ") + SDL_GetError());
+  }
+}
+
+void SdlHost::PasteText() {
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return;
+  for (const KeyEvent& event : PastedKeys(text, kMaxLineInput)) Push(event);
+  SDL_free(text);
 }
 
 void SdlHost::Present(const Surface& surface) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || window_lost_) return;
   if (surface.Width() != width_ || surface.Height() != height_) return;
   int first = -1, last = -1;
   const uint8_t* pixels = surface.Pixels().data();
@@ -216,14 +405,17 @@ void SdlHost::Present(const Surface& surface) {
 }
 
 void SdlHost::Redraw() {
-  if (window_ != nullptr) DrawRows(0, height_ - 1, true);
+  if (window_ != nullptr && !window_lost_) DrawRows(0, height_ - 1, true);
 }
 
 void SdlHost::DrawRows(int first, int last, bool whole_window) {
   // SDL makes the surface anew after a resize, so it is asked for every time.
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (target == nullptr) return;
-  const PictureRect rect = FitPicture(width_, height_, target->w, target->h);
+  // The window as the X server has it, which SDL's surface may exceed.
+  const int target_width = real_width_ > 0 ? std::min(target->w, real_width_) : target->w;
+  const int target_height = real_height_ > 0 ? std::min(target->h, real_height_) : target->h;
+  const PictureRect rect = FitPicture(width_, height_, target_width, target_height);
   const PictureRect& before = scaler_.Rect();
   if (rect.x != before.x || rect.y != before.y || rect.width != before.width ||
       rect.height != before.height) {
@@ -285,16 +477,28 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, KeyEvent& event) {
     return false;
   }
   for (;;) {
+    if (window_destroyed.load() && !window_lost_) {
+      window_lost_ = true;
+      std::fputs("kalvendo: the window was destroyed by another program\n", stderr);
+      pending_.clear();
+      Push({EventKind::kQuit, 0, false, kWindowSystemGoneStatus});
+    }
     if (!pending_.empty()) {
       event = pending_.front();
       pending_.pop_front();
       if (event.kind == EventKind::kQuit) signals_.Acknowledge();
       return true;
     }
+    const int64_t now_ms = NowMs();
+    if (title_until_ms_ >= 0 && now_ms >= title_until_ms_) {
+      title_until_ms_ = -1;
+      if (!window_lost_) SDL_SetWindowTitle(window_, kTitle);
+    }
+    const int64_t wake_ms = title_until_ms_ >= 0 ? std::min(deadline_ms, title_until_ms_)
+                                                 : deadline_ms;
     int timeout_ms = -1;
-    if (deadline_ms != kForever) {
-      const int64_t left_ms = deadline_ms - NowMs();
-      timeout_ms = static_cast<int>(std::clamp<int64_t>(left_ms, 0, INT_MAX));
+    if (wake_ms != kForever) {
+      timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, INT_MAX));
     }
     SDL_Event sdl_event;
     const int got =
@@ -307,7 +511,7 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, KeyEvent& event) {
     // stop rather than spin.
     if (timeout_ms < 0) {
       Push({EventKind::kQuit, 0, false, 1});
-    } else if (timeout_ms == 0 || NowMs() >= deadline_ms) {
+    } else if (deadline_ms != kForever && NowMs() >= deadline_ms) {
       return false;
     }
   }
@@ -343,7 +547,17 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
       }
       return;
     case SDL_KEYDOWN:
+      // Typing hides the pointer over the window; moving it shows it again.
+      if (pointer_shown_) SDL_ShowCursor(SDL_DISABLE);
+      pointer_shown_ = false;
       HandleKeyDown(sdl_event.key);
+      return;
+    case SDL_MOUSEMOTION:
+      if (!pointer_shown_) SDL_ShowCursor(SDL_ENABLE);
+      pointer_shown_ = true;
+      return;
+    case SDL_SYSWMEVENT:
+      HandleX11Event(sdl_event);
       return;
     case SDL_TEXTINPUT:
       HandleText(sdl_event.text.text);
@@ -354,6 +568,21 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
         Push({EventKind::kQuit, 0, false, 128 + sdl_event.user.code});
       }
       return;
+  }
+}
+
+void SdlHost::HandleX11Event(const SDL_Event& sdl_event) {
+  const SDL_SysWMmsg* message = sdl_event.syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x_event = message->msg.x11.event;
+  if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == x_window_) {
+    window_destroyed = true;
+  } else if (x_event.type == ConfigureNotify && x_event.xconfigure.window == x_window_ &&
+             (x_event.xconfigure.width != real_width_ ||
+              x_event.xconfigure.height != real_height_)) {
+    real_width_ = x_event.xconfigure.width;
+    real_height_ = x_event.xconfigure.height;
+    Redraw();
   }
 }
 
@@ -384,10 +613,17 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const bool left_alt = (keysym.mod & KMOD_LALT) != 0;
   const PcKey pc_key = ToPcKey(keysym);
 
-  if ((pc_key == PcKey::kEnter || pc_key == PcKey::kKeypadEnter) && mods.alt) {
+  // The window's own keys: the program never sees them.
+  const bool alt_enter = (pc_key == PcKey::kEnter || pc_key == PcKey::kKeypadEnter) && mods.alt;
+  const bool copy = pc_key == PcKey::kInsert && mods.ctrl;
+  const bool paste = pc_key == PcKey::kInsert && mods.shift && !mods.ctrl;
+  const bool print_screen = keysym.scancode == SDL_SCANCODE_PRINTSCREEN;
+  if (alt_enter || pc_key == PcKey::kF11 || print_screen || copy || paste) {
     if (key.repeat == 0) {
-      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (alt_enter || pc_key == PcKey::kF11) ToggleFullscreen();
+      if (print_screen) SaveScreen();
+      if (copy) CopyText();
+      if (paste) PasteText();
     }
     DropFollowingText();
     return;

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The SDL back end in a real X server: starts its own Xvfb, checks the
-# window's pixels at two window sizes, types keys with xdotool and compares
+# window's pixels at three window sizes (1x, 2x and between), types keys
+# with xdotool and compares
 # the codes the program received, closes the window as a window manager
 # would, stops a second run with SIGTERM, and checks that without any
 # display the back end refuses to open.
@@ -76,17 +77,22 @@ window_size() {
   xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'
 }
 window_size_is() { [[ $(window_size) == "$1" ]]; }
+# 2x would take 94% of the 1024 rows: too much, so 1x.
 read -r width height < <(window_size)
-[[ "$width x $height" == "1280 x 960" ]] ||
-  fail "the window opened at $width x $height, not twice 640 x 480"
+[[ "$width x $height" == "640 x 480" ]] ||
+  fail "the window opened at $width x $height, not 640 x 480 on a 1280 x 1024 screen"
 
 # --- Pixels. The program shows 16 bars 40 pixels wide in palette order and a
-# white 20 x 10 marker in the top left corner.
+# white 20 x 10 marker in the top left corner. Points one pixel inside an
+# edge have the same colour all around, so at any scale the window pixel at
+# their centre must be exactly their colour (sharp: no blur over whole
+# pixels); the points on an edge itself are exact only at a whole factor.
 palette=(000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA
   555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF)
-points=("0 0 15" "19 9 15" "20 5 0" "5 10 0" "39 300 0" "40 300 1" "599 300 14"
-  "600 300 15" "639 479 15" "0 479 0")
+points=("0 0 15" "18 8 15" "21 5 0" "5 11 0" "38 300 0" "41 300 1" "598 300 14"
+  "601 300 15" "639 479 15" "0 479 0")
 for colour in {0..15}; do points+=("$((colour * 40 + 20)) 240 $colour"); done
+edge_points=("19 9 15" "20 5 0" "5 10 0" "39 300 0" "40 300 1" "599 300 14" "600 300 15")
 
 # probe X Y RRGGBB: one more window pixel for shows_picture to read.
 probe() {
@@ -94,26 +100,29 @@ probe() {
   expected+="$3 "
 }
 
-# shows_picture: the window holds the picture at the largest whole scale
+# shows_picture: the window holds the picture in the largest 4:3 rectangle
 # that fits, centred, with black around it.
 shows_picture() {
-  local w h scale left top x y colour
+  local w h pw ph left top x y colour all=("${points[@]}")
   format=''
   expected=''
   read -r w h < <(window_size)
-  scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
-  left=$(((w - 640 * scale) / 2))
-  top=$(((h - 480 * scale) / 2))
-  for point in "${points[@]}"; do
+  if ((w * 3 <= h * 4)); then pw=$w ph=$((w * 3 / 4)); else ph=$h pw=$((h * 4 / 3)); fi
+  left=$(((w - pw) / 2))
+  top=$(((h - ph) / 2))
+  ((pw % 640 == 0)) && all+=("${edge_points[@]}")
+  for point in "${all[@]}"; do
     read -r x y colour <<<"$point"
-    probe $((left + x * scale + scale / 2)) $((top + y * scale + scale / 2)) "${palette[colour]}"
+    probe $((left + (2 * x + 1) * pw / 1280)) $((top + (2 * y + 1) * ph / 960)) "${palette[colour]}"
   done
   if ((left > 0)); then
-    probe $((left / 2)) $((top + 5 * scale)) 000000
+    probe $((left / 2)) $((top + 5)) 000000
+    probe $((left - 1)) $((h / 2)) 000000
     probe $((w - 1 - left / 2)) $((h / 2)) 000000
+    probe $((left + pw)) $((h / 2)) 000000
   fi
   if ((top > 0)); then
-    probe $((left + 5 * scale)) $((top / 2)) 000000
+    probe $((left + 5)) $((top / 2)) 000000
     probe $((w / 2)) $((h - 1 - top / 2)) 000000
   fi
   import -window "$window" "$work/shot.png" 2>"$work/import.err" || return 1
@@ -135,16 +144,22 @@ expect_picture() {
   fail "the picture $1: $mismatch"
 }
 
+expect_picture "at 1x"
+# The program is blocked in its key wait, so the back end must redraw by
+# itself. (Moved to the corner first: a screenshot holds only what is on the
+# screen.)
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1280 960
+wait_for "the window to take 1280 x 960" 50 window_size_is "1280 960"
 expect_picture "at 2x"
-# Not a whole multiple: 1x, centred in black. The program is blocked in its
-# key wait, so the back end must redraw by itself.
+# Not a whole multiple: 933 x 700 at x = 33, sharp, black at the sides.
 xdotool windowsize "$window" 1000 700
 wait_for "the window to take 1000 x 700" 50 window_size_is "1000 700"
-expect_picture "at 1x, letterboxed"
+expect_picture "at 933 x 700, pillarboxed"
 
 # --- Keys, as xdotool key names and the line the program prints for each
-# ("-": none; Alt+Enter only switches fullscreen, which needs a window
-# manager to show).
+# ("-": none; Alt+Enter and F11 switch fullscreen, both twice here so the
+# window ends as it was).
 keys=(
   "a key 97"
   "Return key 13"
@@ -152,6 +167,10 @@ keys=(
   "ctrl+d key 4"
   "alt+x ext 45"
   "alt+Return -"
+  "alt+Return -"
+  "F11 -"
+  "F11 -"
+  "F12 ext 134"
   "ctrl+c break"
   "ctrl+Pause break"
 )
