@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""Figures of the static page: its weight, the time from navigation to the
+first frame in headless chromium, and the CPU an idle page costs at a
+question and at the blinking prompt. Measures and prints; asserts nothing.
+
+usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N]
+"""
+
+import argparse
+import gzip
+import os
+import statistics
+import sys
+import time
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+import webpage
+
+BLINKING_CANVAS = ("data:text/html,<canvas id=c width=1280 height=960></canvas><script>"
+                   "const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"
+                   "x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; x.fillRect(0, 920, 400, 40); }, 200);</script>")
+PAGE_FILES = ("index.html", "kalvendo-page.js", "kalvendo.css", "kalvendo.js", "kalvendo.wasm")
+
+
+def weight(page_dir):
+    total_raw = total_gzip = 0
+    for name in PAGE_FILES:
+        with open(os.path.join(page_dir, name), "rb") as f:
+            data = f.read()
+        packed = len(gzip.compress(data, 9))
+        total_raw += len(data)
+        total_gzip += packed
+        print(f"  {name:18} {len(data):8,} bytes raw {packed:8,} gzip -9")
+    print(f"  {'all':18} {total_raw:8,} bytes raw {total_gzip:8,} gzip -9 ({total_gzip / 1024:.0f} KiB)")
+
+
+def browser_cpu_s(driver):
+    """CPU seconds used so far by every process of the browser (user + system)."""
+    stats = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            stats[int(entry)] = (int(fields[1]), int(fields[11]) + int(fields[12]))  # ppid, ticks
+    driver_pid = driver.service.process.pid
+    ticks = 0
+    for pid, (ppid, pid_ticks) in stats.items():
+        while ppid in stats and ppid != driver_pid:
+            ppid = stats[ppid][0]
+        if ppid == driver_pid:
+            ticks += pid_ticks
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def idle_cpu(driver, what, seconds):
+    def metrics():
+        values = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return {m["name"]: m["value"] for m in values}
+
+    time.sleep(1)
+    before, cpu_before, start = metrics(), browser_cpu_s(driver), time.monotonic()
+    time.sleep(seconds)
+    after, cpu_after, elapsed = metrics(), browser_cpu_s(driver), time.monotonic() - start
+    task = after["TaskDuration"] - before["TaskDuration"]
+    script = after["ScriptDuration"] - before["ScriptDuration"]
+    total = cpu_after - cpu_before
+    print(f"  {what}, {elapsed:.1f} s: page main thread busy {task * 1000:.1f} ms "
+          f"({100 * task / elapsed:.2f} % of a core), of it script {script * 1000:.1f} ms; "
+          f"all browser processes {total:.2f} s CPU ({100 * total / elapsed:.1f} % of a core)")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", default=os.path.normpath(os.path.join(here, "..", "..")))
+    parser.add_argument("--build", default=None)
+    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--loads", type=int, default=10)
+    args = parser.parse_args()
+    build = args.build or os.path.join(args.source, "build-web")
+    webpage.need_tools()
+    page_dir = webpage.build_page(args.source, build)
+
+    print("Page weight:")
+    weight(page_dir)
+    with webpage.serve(page_dir) as url, webpage.browser() as driver:
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        first_frames = []
+        for _ in range(args.loads):
+            driver.get(url + "index.html")
+            first_frames.append(webpage.wait_for(driver, "the first frame", "KalvendoPage.firstFrameMs"))
+        print(f"Navigation to the first frame on the canvas, {args.loads} loads, no cache: median "
+              f"{statistics.median(first_frames):.0f} ms, {min(first_frames):.0f} to {max(first_frames):.0f} ms")
+
+        print("Idle CPU:")
+        driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+        # What the browser costs with no page, and for any canvas changed
+        # five times a second (the prompt's blink rate), to compare with.
+        driver.get("about:blank")
+        idle_cpu(driver, "reference: about:blank", args.seconds)
+        driver.get(BLINKING_CANVAS)
+        idle_cpu(driver, "reference: a bare canvas, a strip filled 5 times a second", args.seconds)
+        driver.get(url + "index.html")
+        webpage.wait_for(driver, "the first frame", "KalvendoPage.frames > 0")
+        idle_cpu(driver, "at the first question", args.seconds)
+        ActionChains(driver).send_keys("1975" + Keys.ENTER + "17/11" + Keys.ENTER + "y").perform()
+        webpage.wait_for(driver, "the blinking prompt", "KalvendoPage.frames > 3")
+        idle_cpu(driver, "at the blinking prompt", args.seconds)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
