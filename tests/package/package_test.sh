@@ -84,11 +84,16 @@ done < <(dpkg-deb --contents "$deb" | sed '/ \.\/$/d')
 mkdir -p "$admin/info" "$admin/updates"
 : >"$admin/status"
 depends=$(field Depends)
+stanza='Package: ${Package}\nStatus: install ok installed\nArchitecture: ${Architecture}\nMulti-Arch: ${Multi-Arch}\nVersion: ${Version}\nMaintainer: ${Maintainer}\nDescription: ${binary:Summary}\n\n'
 for name in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//' | sort -u); do
-  dpkg-query -W -f='Package: ${Package}\nStatus: install ok installed\nArchitecture: ${Architecture}\nMulti-Arch: ${Multi-Arch}\nVersion: ${Version}\nMaintainer: ${Maintainer}\nDescription: ${binary:Summary}\n\n' \
-    "$name" >>"$admin/status" 2>/dev/null ||
-    fail "the package depends on $name, which this system does not have: $depends"
-  : >"$admin/info/$(dpkg-query -W -f='${binary:Package}' "$name").list"
+  found=
+  while read -r state package; do
+    [[ $state == ii ]] || continue
+    dpkg-query -W -f="$stanza" "$package" >>"$admin/status"
+    : >"$admin/info/$package.list"
+    found=yes
+  done < <(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' "$name" 2>/dev/null)
+  [[ -n $found ]] || fail "the package depends on $name, which this system does not have: $depends"
 done
 sed -i '/^Multi-Arch: $/d' "$admin/status"
 
