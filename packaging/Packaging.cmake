@@ -1,6 +1,8 @@
-# Installation and the Debian package: the program, its desktop entry, the
-# icon (SVG, and PNGs drawn at build time by icongen), the manual page, the
-# licence notices, and CPack's DEB generator. Included from the top
+# Installation and the Debian package: the program, its desktop entry and
+# AppStream metainfo, the icon (SVG, and PNGs drawn at build time by
+# icongen), the manual page, the licence notices, and CPack's DEB generator.
+# The Debian copyright file and changelog go only into the package (the
+# "debian" component); a plain install carries LICENSE instead. Included from the top
 # CMakeLists.txt once the kalvendo target exists.
 #
 #   cmake --install BUILD_DIR --prefix DIR [--strip]
@@ -79,8 +81,11 @@ if(CMAKE_OBJCOPY)
       endif()
     endif()")
 endif()
-install(FILES ${KALVENDO_PACKAGING_SOURCE}/kalvendo.desktop
+# The desktop entry's file name is the AppStream id.
+install(FILES ${KALVENDO_PACKAGING_SOURCE}/example.kalvendo.kalvendo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${KALVENDO_PACKAGING_SOURCE}/example.kalvendo.kalvendo.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KALVENDO_PACKAGING_SOURCE}/kalvendo.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size IN LISTS KALVENDO_ICON_SIZES)
@@ -88,11 +93,14 @@ foreach(size IN LISTS KALVENDO_ICON_SIZES)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${KALVENDO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT plain)
 install(FILES
-  ${CMAKE_SOURCE_DIR}/NOTICE
   ${KALVENDO_PACKAGING_SOURCE}/copyright
   ${KALVENDO_CHANGELOG}
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian EXCLUDE_FROM_ALL)
 
 # --- The Debian package.
 set(KALVENDO_PACKAGE_MAINTAINER "Kalvendo developers <developers@kalvendo.example>"
@@ -117,6 +125,11 @@ It re-creates a PC program pixel for pixel: a 640x480 screen in 16
 colours, shown in a window that scales sharply to any size or full screen.
 The questions and the report are in Russian.")
 set(CPACK_STRIP_FILES ON)
+# The package: everything of a plain install but LICENSE (its text is in the
+# copyright file), and the Debian files.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${CMAKE_BINARY_DIR};kalvendo;Unspecified;/"
+  "${CMAKE_BINARY_DIR};kalvendo;debian;/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
