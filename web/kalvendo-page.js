@@ -13,7 +13,7 @@ const KalvendoPage = (() => {
 
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
-  const context = canvas.getContext('2d', {alpha: false});
+  let context = null;
   const keyboard = document.getElementById('keyboard');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
@@ -142,6 +142,11 @@ const KalvendoPage = (() => {
     }
   });
 
+  // What text mode wrote (a run-time error report), on one line.
+  function terminalReport() {
+    return terminalText.replace(/\s+/g, ' ').trim();
+  }
+
   function start() {
     terminalText = '';
     page.exitStatus = null;
@@ -151,19 +156,21 @@ const KalvendoPage = (() => {
     Module.ccall('kalvendo_run', 'number', [], [], {async: true}).then((exitStatus) => {
       running = false;
       page.exitStatus = exitStatus;
-      const report = terminalText.trim();
+      const report = terminalReport();
       setState('ended', 'Kalvendo has ended with exit status ' + exitStatus + '.' +
                             (report ? ' ' + report : ''));
       again.focus();
     }, (error) => {
       running = false;
-      setState('failed', 'Kalvendo stopped on an error: ' + error + '. ' + terminalText.trim());
+      setState('failed', 'Kalvendo stopped on an error: ' + error + '. ' + terminalReport());
     });
   }
 
   Object.assign(page, {
+    // An empty reason when the canvas can be drawn on.
     openDisplay() {
-      canvas.hidden = false;
+      context = context || canvas.getContext('2d', {alpha: false});
+      return context ? '' : 'this browser gives the page no 2D canvas';
     },
     closeDisplay() {},
     fitCanvas() {

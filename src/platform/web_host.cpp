@@ -17,7 +17,13 @@
 namespace {
 
 // The page's side; KalvendoPage is defined by web/kalvendo-page.js.
-EM_JS(void, PageOpenDisplay, (), { KalvendoPage.openDisplay(); });
+// 1 when the canvas can be drawn on; else 0 with the reason in why.
+EM_JS(int, PageOpenDisplay, (char* why, int why_size), {
+  const reason = KalvendoPage.openDisplay();
+  if (!reason) return 1;
+  stringToUTF8(reason, why, why_size);
+  return 0;
+});
 EM_JS(void, PageCloseDisplay, (), { KalvendoPage.closeDisplay(); });
 // Sizes the canvas's backing store to its device pixels and says how big.
 EM_JS(void, PageFitCanvas, (int* width, int* height), {
@@ -56,13 +62,17 @@ constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
 
 namespace kalvendo::platform {
 
-bool WebHost::OpenDisplay(int width, int height, std::string&) {
+bool WebHost::OpenDisplay(int width, int height, std::string& why) {
+  char reason[256];
+  if (PageOpenDisplay(reason, sizeof reason) == 0) {
+    why = reason;
+    return false;
+  }
   width_ = width;
   height_ = height;
   shown_.assign(static_cast<size_t>(width) * height, 0);
   open_ = true;
   // Keys the page queued before are type-ahead, as on a PC: they stay.
-  PageOpenDisplay();
   FitCanvas();
   return true;
 }

@@ -20,7 +20,7 @@ namespace kalvendo::platform {
 
 class WebHost : public Host {
  public:
-  // Shows the canvas; never fails, a page always has one.
+  // Fails only in a browser that gives the page no 2D canvas.
   bool OpenDisplay(int width, int height, std::string& why) override;
   // Keeps the last picture on the canvas (the page says the program ended).
   void CloseDisplay() override;

@@ -5,13 +5,15 @@ Whole passes typed as key events (the yes/no question answered with the
 Russian letter н, a no pass with a typed date, one pass typed on the phone
 keyboard), the canvas's own pixels compared with the desktop's golden screens
 (the blinking prompt by its shape, its colour being random), a resize and the
-fullscreen keys, and the line below the picture after Esc and Ctrl+C.
+fullscreen keys, and the line below the picture after Esc, Ctrl+C and a
+run-time error.
 
 usage: web_test.py --source DIR --build DIR --golden-compare BIN --golden-dir DIR
 """
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -62,11 +64,12 @@ class PageTest:
                 raise Failure(f"the canvas does not show {golden}: {result.stderr.strip()} (see {kept})")
             time.sleep(0.2)
 
-    def ended_with(self, status):
+    def ended_with(self, status, report=""):
+        """Checks the line below the picture: the exit status, then the report (a regular expression)."""
         wait_for(self.driver, "the ended message", "KalvendoPage.state === 'ended'")
         text = self.driver.find_element(By.ID, "status").text
-        expected = f"Kalvendo has ended with exit status {status}."
-        if text != expected:
+        expected = re.escape(f"Kalvendo has ended with exit status {status}.") + (" " + report if report else "")
+        if not re.fullmatch(expected, text):
             raise Failure(f"the page says {text!r}, not {expected!r}")
         if not self.driver.find_element(By.ID, "again").is_displayed():
             raise Failure("no 'Start again' after the end")
@@ -90,6 +93,9 @@ class PageTest:
     def yes_pass_resize_and_fullscreen(self, url):
         self.driver.get(url + "index.html?date=2026-12-22&seed=1")
         wait_for(self.driver, "the first frame", "KalvendoPage.state === 'running' && KalvendoPage.frames > 0")
+        self.focused("picture")
+        self.driver.execute_script("document.activeElement.blur();")
+        ActionChains(self.driver).click(self.driver.find_element(By.ID, "picture")).perform()
         self.focused("picture")
         self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER)
         key_event(self.driver, "н", code="KeyY", text="н", key_code=89)  # Y on the Russian layout
@@ -117,6 +123,20 @@ class PageTest:
         self.shows("pass_typed")
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
         self.ended_with(255)
+
+    def run_time_error_report(self, url):
+        # Without a 2D canvas the program asks for the graphics directory in
+        # text mode, which a page cannot answer: the run-time error report.
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "HTMLCanvasElement.prototype.getContext = () => null;"})
+        try:
+            self.driver.get(url + "index.html")
+            self.ended_with(100, re.escape("Graphics error:Graphics hardware not detected "
+                                           "this browser gives the page no 2D canvas "
+                                           "Enter the correct path to the BGI-driver: ") +
+                            r"Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\.")
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
 
     def phone_keyboard_pass(self):
         self.start_again()
@@ -151,6 +171,7 @@ def main():
             test.yes_pass_resize_and_fullscreen(url)
             test.no_pass_and_ctrl_break()
             test.phone_keyboard_pass()
+            test.run_time_error_report(url)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             if errors:
                 raise Failure(f"the page logged errors: {errors}")
@@ -159,7 +180,7 @@ def main():
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("the page passed: yes, no and phone keyboard passes, resize, fullscreen, Esc and Ctrl+C")
+    print("the page passed: yes, no and phone keyboard passes, resize, fullscreen, Esc, Ctrl+C, run-time error")
     return 0
 
 
