@@ -7,16 +7,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "common.hpp"
-#include "platform/fonts/fonts.hpp"
+#include "platform/graph.hpp"
 
 namespace kalvendo::platform {
 
 namespace {
 
-constexpr int kGlyphSize = 8;
+// The samples a side chafa matches a cell's symbol on.
+constexpr int kChafaCell = 8;
+constexpr std::pair<int, int> kNeighbours[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 // Strips kept for reuse; more than a frame ever has.
 constexpr size_t kMaxStrips = 128;
 
@@ -29,7 +30,7 @@ std::string Sgr(uint8_t fg, uint8_t bg) {
          std::to_string(b < 8 ? 40 + b : 100 + b - 8) + "m";
 }
 
-std::string MoveTo(int row, int column) {
+std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
@@ -62,73 +63,14 @@ uint8_t NearestPaletteIndex(uint32_t rgb) {
   return static_cast<uint8_t>(best);
 }
 
+char32_t Printable(uint8_t cp866) {
+  const char32_t ch = Cp866ToUnicode(cp866);
+  return ch < 0x20 || ch == 0x7F ? U' ' : ch;
+}
+
 bool RowIsBlack(const Surface& picture, int y) {
   const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
   return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
-}
-
-// The 8x8 font's glyphs by their bit pattern (rows top first, top bit left),
-// the lowest code winning where several look the same.
-const std::unordered_map<uint64_t, uint8_t>& GlyphsByPattern() {
-  static const auto* glyphs = [] {
-    auto* map = new std::unordered_map<uint64_t, uint8_t>;
-    for (int code = 255; code > 0; --code) {
-      uint64_t pattern = 0;
-      for (int row = 0; row < kGlyphSize; ++row) pattern = (pattern << 8) | fonts::kCell8[code][row];
-      if (pattern != 0) (*map)[pattern] = static_cast<uint8_t>(code);
-    }
-    return map;
-  }();
-  return *glyphs;
-}
-
-// Reads rows [top, top + height) as a line of 8x8 font text laid on an
-// 8-pixel grid, each glyph in one colour; false when it is not such a line.
-bool FontText(const Surface& picture, int top, int height, int columns, std::vector<char32_t>& chars,
-              std::vector<uint8_t>& colours) {
-  int first = -1, last = -1;
-  for (int y = top; y < std::min(top + height, picture.Height()); ++y) {
-    if (RowIsBlack(picture, y)) continue;
-    if (first < 0) first = y;
-    last = y;
-  }
-  if (first < 0 || last - first >= kGlyphSize) return false;
-  const auto& glyphs = GlyphsByPattern();
-  for (int glyph_top = last - kGlyphSize + 1; glyph_top <= first; ++glyph_top) {
-    for (int x0 = 0; x0 < kGlyphSize; ++x0) {
-      chars.assign(columns, U' ');
-      colours.assign(columns, 7);
-      bool text = true;
-      for (int y = first; y <= last && text; ++y) {
-        for (int x = 0; x < x0; ++x) text = text && picture.At(x, y) == 0;
-      }
-      for (int column = 0; text && x0 + column * kGlyphSize < picture.Width(); ++column) {
-        const int left = x0 + column * kGlyphSize;
-        uint64_t pattern = 0;
-        uint8_t colour = 0;
-        for (int row = 0; row < kGlyphSize && text; ++row) {
-          for (int dx = 0; dx < kGlyphSize; ++dx) {
-            const uint8_t p = picture.At(left + dx, glyph_top + row);
-            pattern <<= 1;
-            if (p == 0) continue;
-            if (colour != 0 && p != colour) text = false;
-            colour = p;
-            pattern |= 1;
-          }
-        }
-        if (!text || pattern == 0) continue;
-        const auto found = glyphs.find(pattern);
-        if (found == glyphs.end() || column >= columns) {
-          text = false;
-        } else {
-          chars[column] = Cp866ToUnicode(found->second);
-          colours[column] = colour;
-        }
-      }
-      if (text) return true;
-    }
-  }
-  return false;
 }
 
 ChafaCanvasConfig* NewConfig(ChafaPixelMode mode, int columns, int rows, int cell_width_px,
@@ -184,6 +126,7 @@ ConsoleText ConsoleText::Current() {
       text.attrs[y][x] = CellAttr(x + 1, y + 1);
     }
   }
+  text.drawn = DrawnTexts();
   return text;
 }
 
@@ -240,18 +183,48 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, 
   strip.pixels = std::move(pixels);
   strip.cells.assign(columns, Cell{});
 
-  std::vector<char32_t> chars;
-  std::vector<uint8_t> colours;
-  if (FontText(picture, top_px, height, columns, chars, colours)) {
-    for (int x = 0; x < columns; ++x) strip.cells[x] = {chars[x], colours[x], 0};
-    return strip.cells;
+  // chafa matches symbols on 8x8 samples a cell; sampled here, with a
+  // coloured pixel winning over black, so a thin line keeps its colour
+  // rather than being averaged into a darker one. Lines are thickened by a
+  // sample each way first, or they would often fall between the symbols.
+  const int width_px = columns * kChafaCell;
+  std::vector<uint8_t> samples(static_cast<size_t>(width_px) * kChafaCell, 0);
+  for (int sy = 0; sy < kChafaCell; ++sy) {
+    const int y0 = top_px + sy * height / kChafaCell;
+    const int y1 = std::max(y0 + 1, top_px + (sy + 1) * height / kChafaCell);
+    for (int sx = 0; sx < width_px; ++sx) {
+      const int x0 = sx * cell_width / kChafaCell;
+      const int x1 = std::max(x0 + 1, (sx + 1) * cell_width / kChafaCell);
+      uint8_t colour = 0;
+      for (int y = y0; y < y1 && colour == 0; ++y) {
+        for (int x = x0; x < x1 && colour == 0; ++x) colour = picture.At(x, y);
+      }
+      samples[static_cast<size_t>(sy) * width_px + sx] = colour;
+    }
   }
-  const int width_px = columns * cell_width;
-  const std::vector<uint8_t> rgba = Rgba(picture, top_px, width_px, height);
+  const std::vector<uint8_t> thin = samples;
+  for (int y = 0; y < kChafaCell; ++y) {
+    for (int x = 0; x < width_px; ++x) {
+      uint8_t& sample = samples[static_cast<size_t>(y) * width_px + x];
+      for (const auto& [dx, dy] : kNeighbours) {
+        if (sample != 0) break;
+        if (x + dx < 0 || x + dx >= width_px || y + dy < 0 || y + dy >= kChafaCell) continue;
+        sample = thin[static_cast<size_t>(y + dy) * width_px + x + dx];
+      }
+    }
+  }
+  std::vector<uint8_t> rgba(samples.size() * 4);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const Rgb colour = kPalette[samples[i] & 15];
+    rgba[i * 4] = colour.r;
+    rgba[i * 4 + 1] = colour.g;
+    rgba[i * 4 + 2] = colour.b;
+    rgba[i * 4 + 3] = 255;
+  }
   ChafaCanvasConfig* config = NewConfig(CHAFA_PIXEL_MODE_SYMBOLS, columns, 1, 0, 0);
   ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px, height,
-                               width_px * 4);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px,
+                               kChafaCell, width_px * 4);
   for (int x = 0; x < columns; ++x) {
     gint fg = 0, bg = 0;
     chafa_canvas_get_colors_at(canvas, x, 0, &fg, &bg);
@@ -294,18 +267,37 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
   }
   if (static_cast<int>(sources.size()) > rows_) return {};
 
+  // Drawn text is shown as text: its pixels are left out of the symbols.
+  Surface symbols = picture;
+  for (const DrawnText& drawn : text.drawn) {
+    for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
+      for (int x = drawn.x; x < drawn.x + drawn.width; ++x) {
+        if (symbols.At(x, y) == drawn.colour) symbols.Set(x, y, 0);
+      }
+    }
+  }
   std::vector<Row> cells(rows_, Row(columns_, Cell{}));
   for (size_t row = 0; row < sources.size(); ++row) {
     const int from = sources[row];
     if (from == kBlank) continue;
     if (from >= 0) {
       for (int x = 0; x < kConsoleColumns; ++x) {
-        const char32_t ch = Cp866ToUnicode(text.chars[from][x]);
-        cells[row][x] = {ch < 0x20 || ch == 0x7F ? U' ' : ch, static_cast<uint8_t>(text.attrs[from][x] & 15), 0};
+        cells[row][x] = {Printable(text.chars[from][x]), static_cast<uint8_t>(text.attrs[from][x] & 15), 0};
       }
-    } else {
-      const Row& strip = StripCells(picture, -from - 1, scale);
-      std::copy(strip.begin(), strip.end(), cells[row].begin());
+      continue;
+    }
+    const int top = -from - 1;
+    const Row& strip = StripCells(symbols, top, scale);
+    std::copy(strip.begin(), strip.end(), cells[row].begin());
+    for (const DrawnText& drawn : text.drawn) {
+      // The row of the middle of its capitals.
+      const int middle = drawn.y + drawn.height * 3 / 8;
+      if (middle < top || middle >= top + strip_height) continue;
+      const int first = drawn.x * columns / picture.Width();
+      for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
+        if (first + static_cast<int>(i) < 0) continue;
+        cells[row][first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
+      }
     }
   }
   return cells;
@@ -359,7 +351,7 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
         continue;
       }
       if (cursor_row != static_cast<int>(row) || cursor_column != static_cast<int>(x)) {
-        out += MoveTo(static_cast<int>(row), static_cast<int>(x));
+        out += CursorTo(static_cast<int>(row), static_cast<int>(x));
       }
       if (cell.fg != fg || cell.bg != bg) {
         out += Sgr(cell.fg, cell.bg);
@@ -424,7 +416,7 @@ std::string TerminalPicture::PixelFrame(const Surface& picture) {
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px, height_px,
                                width_px * 4);
   GString* image = chafa_canvas_print(canvas, term_info_);
-  out += MoveTo(first, 0);
+  out += CursorTo(first, 0);
   out.append(image->str, image->len);
   g_string_free(image, TRUE);
   chafa_canvas_unref(canvas);

@@ -12,10 +12,12 @@
 // in strips one terminal row high: 8x16 picture pixels per terminal cell
 // (4x8 on a terminal twice as large, 2x4 on one four times as large).
 // Runs of black rows are squeezed to one blank terminal row, so the chart
-// and the end-of-pass prompt fit under the text at 80x25. A strip that is
-// text in the 8x8 graphics font (the prompt) is shown as that text. Picture
-// pixels under the console's text rows are not shown (the chart only
-// reaches into them when the console has scrolled far down).
+// and the end-of-pass prompt fit under the text at 80x25. Text the graphics
+// layer drew (the chart's dates, the prompt) is shown as text too, in the
+// cells its pixels fall in, at the row of the middle of its capitals: in the
+// chart's small font it would not be legible as symbols. Picture pixels
+// under the console's text rows are not shown (the chart reaches into them
+// only when the console has many rows, e.g. after a typed date).
 #pragma once
 
 #include <array>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "platform/crt.hpp"
+#include "platform/graph.hpp"
 #include "platform/surface.hpp"
 
 typedef struct ChafaCanvas ChafaCanvas;
@@ -39,7 +42,9 @@ enum class TerminalGraphics { kSymbols, kSixel, kKitty };
 struct ConsoleText {
   std::array<std::array<uint8_t, kConsoleColumns>, kConsoleRows> chars{};
   std::array<std::array<uint8_t, kConsoleColumns>, kConsoleRows> attrs{};
-  // The grid of the console layer right now.
+  // The text the graphics layer drew (the chart's labels, the prompt).
+  std::vector<DrawnText> drawn;
+  // The grid of the console layer and the graphics layer's text right now.
   static ConsoleText Current();
 };
 

@@ -1,0 +1,175 @@
+#!/bin/bash
+# The real program in a terminal with no window system, as over SSH: tmux
+# (on a private socket) is the terminal. A whole pass typed as bytes, the
+# screen read back as text and colours and compared with the reviewed golden
+# text; every way out (Esc, Ctrl+C, SIGTERM, SIGHUP) ending with its status
+# and the terminal given back (its modes as before, the alternate screen
+# left, the cursor shown); a terminal too small asking to be enlarged and
+# redrawing with the typed answer kept when it is.
+#
+# usage: kalvendo_terminal.sh KALVENDO GOLDEN_DIR
+set -euo pipefail
+
+kalvendo=$1
+golden_dir=$2
+
+work=$(mktemp -d)
+source "$(dirname "$0")/../xvfb_common.sh"
+
+# Each program gets a tmux server of its own, on a private socket.
+socket=
+tmx() { tmux -S "$socket" "$@"; }
+cleanup() {
+  for s in "$work"/*.sock; do tmux -S "$s" kill-server 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in tmux faketime timeout stty; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+export TERM=xterm-256color
+
+# start_app NAME COLUMNS ROWS: the program in a new tmux window, the date
+# fixed at 22/12/2026 (the golden's); the terminal's modes are saved first.
+start_app() {
+  local name=$1
+  [[ -n $socket ]] && { tmx kill-server 2>/dev/null || true; }
+  socket=$work/$name.sock
+  # The pane's shell keeps the terminal's modes before and after the
+  # program and its status, then stays a while, so the terminal can be
+  # looked at as the program left it.
+  tmx -f /dev/null new-session -d -x "$2" -y "$3" -s "$name" \
+    "stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY FAKETIME_DONT_FAKE_MONOTONIC=1 \
+     faketime '2026-12-22 10:00:00' '$kalvendo' 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
+  local shell_pid
+  shell_pid=$(tmx display -p -t "$name" '#{pane_pid}')
+  wait_for "the program to start" 50 program_started "$shell_pid"
+}
+# The program is a descendant of the pane's shell (faketime runs it as its
+# child).
+program_started() {
+  local pid=$1
+  while [[ -n $pid && $(cat "/proc/$pid/comm" 2>/dev/null) != "$(basename "$kalvendo" | cut -c1-15)" ]]; do
+    pid=$(awk '{print $1}' "/proc/$pid/task/$pid/children" 2>/dev/null)
+  done
+  app_pid=$pid
+  [[ -n $app_pid ]]
+}
+
+screen_text() { tmx capture-pane -p -t "$1"; }
+screen_has() { screen_text "$1" | grep -qF -- "$2"; }
+wait_screen() { wait_for "\"$2\" on the screen of $1" 100 screen_has "$1" "$2"; }
+ended() { [[ -s $work/$1.status ]]; }
+
+# finish_app NAME STATUS: the program ends with STATUS and the terminal is
+# as it was before.
+finish_app() {
+  local name=$1 want=$2
+  wait_for "$name to exit" 100 ended "$name"
+  local status
+  status=$(cat "$work/$name.status")
+  [[ $status == "$want" ]] || fail "$name: exit status $status, expected $want"
+  cmp -s "$work/$name.before" "$work/$name.after" ||
+    fail "$name: terminal modes not restored: $(cat "$work/$name.after") instead of $(cat "$work/$name.before")"
+  [[ $(tmx display -p -t "$name" '#{alternate_on}') == 0 ]] || fail "$name: still on the alternate screen"
+  [[ $(tmx display -p -t "$name" '#{cursor_flag}') == 1 ]] || fail "$name: cursor left hidden"
+}
+
+type_bytes() { tmx send-keys -t "$1" -l -- "$2"; }
+press() { tmx send-keys -t "$1" "$2"; }
+
+# --- A whole pass at 80x25, answered yes with the Russian letter н.
+start_app pass 80 25
+wait_screen pass "Введите год своего рождения:"
+[[ $(tmx display -p -t pass '#{alternate_on}') == 1 ]] || fail "pass: the alternate screen is not used"
+[[ $(stty -a <"/proc/$app_pid/fd/0") == *-echo* ]] || fail "pass: the terminal still echoes"
+type_bytes pass "1975"
+press pass Enter
+wait_screen pass "Введите дату своего рождения [день/месяц]:"
+type_bytes pass "17/11"
+press pass Enter
+wait_screen pass "[y/n] ?"
+type_bytes pass "н"
+wait_screen pass "Press any key to continue or Esc to exit"
+sleep 0.5  # one more blink, so the screen is the settled one
+screen_text pass >"$work/pass.txt"
+if ! cmp -s "$work/pass.txt" "$golden_dir/pass_today.txt"; then
+  cp "$work/pass.txt" "$golden_dir/pass_today-ACTUAL.txt"
+  diff "$golden_dir/pass_today.txt" "$work/pass.txt" >&2 || true
+  fail "the screen differs from $golden_dir/pass_today.txt; wrote pass_today-ACTUAL.txt beside it"
+fi
+rm -f "$golden_dir/pass_today-ACTUAL.txt"
+
+# The report in its colours: the count in light grey, the three cycles in
+# light red, light green and light blue (SGR 91, 92, 94).
+tmx capture-pane -p -e -t pass >"$work/pass.ansi"
+# colours FIRST LAST: each character of rows FIRST..LAST with the colour it
+# is shown in, as "fg bg char" lines (SGR numbers; the colours carry over
+# from row to row as in the terminal).
+colours() {
+  perl -CSD -ne 'BEGIN { $fg = 39; $bg = 49 }
+    my $row = $.;
+    while (/\G(?:\e\[([0-9;]*)m|(.))/gc) {
+      if (defined $1) {
+        for my $p (split /;/, $1 eq "" ? "0" : $1) {
+          if ($p == 0) { $fg = 39; $bg = 49 }
+          elsif (($p >= 30 && $p <= 39) || ($p >= 90 && $p <= 97)) { $fg = $p }
+          elsif (($p >= 40 && $p <= 49) || ($p >= 100 && $p <= 107)) { $bg = $p }
+        }
+      } elsif ($row >= '"$1"' && $row <= '"$2"') { print "$fg $bg $2\n" }
+    }' "$work/pass.ansi"
+}
+# in_colour FIRST LAST SGR TEXT: TEXT is shown in foreground SGR in the rows.
+in_colour() {
+  colours "$1" "$2" | awk -v fg="$3" '$1 == fg { printf "%s", $3 } $1 != fg { printf " " }' |
+    grep -qF -- "$4" || fail "no \"$4\" in colour $3 in rows $1..$2"
+}
+in_colour 5 5 37 "18663"
+in_colour 7 7 91 "физический"
+in_colour 8 8 92 "эмоциональный"
+in_colour 9 9 94 "интеллектуальный"
+# The chart below: symbols in the three curves' colours and the axis's
+# white (as foreground or background), the dates as text in white and the
+# target date in yellow.
+for colour in 91 92 94 97; do
+  colours 10 20 | awk -v c="$colour" '($1 == c || $2 == c + 10) && $3 ~ /[^ -~]/' | grep -q . ||
+    fail "no symbols in colour $colour in the chart region"
+done
+in_colour 10 20 97 "10/12/2026"
+in_colour 10 20 93 "22/12/2026"
+
+press pass Escape
+finish_app pass 0
+
+# --- Every way out gives the terminal back.
+start_app ctrl_c 80 25
+wait_screen ctrl_c "Введите год своего рождения:"
+type_bytes ctrl_c "19"
+press ctrl_c C-c
+finish_app ctrl_c 255
+
+for signal in TERM HUP INT; do
+  start_app "sig$signal" 80 25
+  wait_screen "sig$signal" "Введите год своего рождения:"
+  kill -"$signal" "$app_pid"
+  finish_app "sig$signal" $((128 + $(kill -l "$signal")))
+done
+
+# --- Too small: a request to enlarge; larger again, the screen comes back
+# with what was typed.
+start_app small 60 20
+wait_screen small "Please make the terminal at least 80x"
+type_bytes small "1975"
+press small Enter
+type_bytes small "17"
+tmx resize-window -t small -x 80 -y 25
+wait_screen small "Введите дату своего рождения [день/месяц]: 17"
+screen_has small "Введите год своего рождения: 1975" || fail "small: the typed year was lost"
+press small Escape  # erases the line at the question: still running
+sleep 0.2
+ended small && fail "small: Esc at a question ended the program"
+kill -TERM "$app_pid"
+finish_app small 143
+
+echo "PASS: terminal pass, golden text, colours, ways out, resize"
