@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "kalvendo.hpp"
+#include "platform/changed_rows.hpp"
 
 namespace {
 
@@ -94,16 +95,8 @@ void WebHost::FitCanvas() {
 
 void WebHost::Present(const Surface& surface) {
   if (!open_ || surface.Width() != width_ || surface.Height() != height_) return;
-  int first = -1, last = -1;
-  const uint8_t* pixels = surface.Pixels().data();
-  for (int y = 0; y < height_; ++y) {
-    const size_t offset = static_cast<size_t>(y) * width_;
-    if (std::equal(pixels + offset, pixels + offset + width_, shown_.begin() + offset)) continue;
-    std::copy(pixels + offset, pixels + offset + width_, shown_.begin() + offset);
-    if (first < 0) first = y;
-    last = y;
-  }
-  if (first >= 0) DrawRows(first, last, false);
+  const RowSpan changed = CopyChangedRows(surface, shown_);
+  if (changed.last >= changed.first) DrawRows(changed.first, changed.last, false);
 }
 
 void WebHost::DrawRows(int first, int last, bool whole_canvas) {
