@@ -148,6 +148,7 @@ const KalvendoPage = (() => {
   }
 
   function start() {
+    keys.length = 0;
     terminalText = '';
     page.exitStatus = null;
     running = true;

@@ -86,9 +86,14 @@ class PageTest:
                  f"KalvendoPage.state === 'running' && KalvendoPage.frames > {frames}")
         self.focused("picture")
 
-    def set_viewport(self, width, height):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+    def set_viewport(self, width, height, pixel_ratio=1):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": pixel_ratio, "mobile": False})
+
+    def shows_at_scale(self, golden, scale):
+        shown = self.shows(golden)
+        if not shown.endswith(f"scale {scale}"):
+            raise Failure(f"the canvas {shown}, not at scale {scale}")
 
     def yes_pass_resize_and_fullscreen(self, url):
         self.driver.get(url + "index.html?date=2026-12-22&seed=1")
@@ -100,11 +105,13 @@ class PageTest:
         self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER)
         key_event(self.driver, "н", code="KeyY", text="н", key_code=89)  # Y on the Russian layout
         self.shows("pass_today")
-        # A bigger window: the picture is drawn again at the next whole factor.
+        # A bigger window: the picture is drawn again at the next whole
+        # factor; on a screen of two device pixels per CSS pixel, at twice
+        # the CSS size.
         self.set_viewport(1920, 1440 + BAR_PX)
-        scale = self.shows("pass_today")
-        if not scale.endswith("scale 3"):
-            raise Failure(f"after the resize the canvas {scale}, not at scale 3")
+        self.shows_at_scale("pass_today", 3)
+        self.set_viewport(640, 480 + BAR_PX, pixel_ratio=2)
+        self.shows_at_scale("pass_today", 2)
         self.set_viewport(1280, 960 + BAR_PX)
         self.shows("pass_today")
         # Alt+Enter and F11 switch fullscreen and never reach the program.
