@@ -173,7 +173,6 @@ const KalvendoPage = (() => {
       context = context || canvas.getContext('2d', {alpha: false});
       return context ? '' : 'this browser gives the page no 2D canvas';
     },
-    closeDisplay() {},
     fitCanvas() {
       const ratio = window.devicePixelRatio || 1;
       const box = screen.getBoundingClientRect();

@@ -18,6 +18,7 @@
 namespace {
 
 // The page's side; KalvendoPage is defined by web/kalvendo-page.js.
+
 // 1 when the canvas can be drawn on; else 0 with the reason in why.
 EM_JS(int, PageOpenDisplay, (char* why, int why_size), {
   const reason = KalvendoPage.openDisplay();
@@ -25,7 +26,6 @@ EM_JS(int, PageOpenDisplay, (char* why, int why_size), {
   stringToUTF8(reason, why, why_size);
   return 0;
 });
-EM_JS(void, PageCloseDisplay, (), { KalvendoPage.closeDisplay(); });
 // Sizes the canvas's backing store to its device pixels and says how big.
 EM_JS(void, PageFitCanvas, (int* width, int* height), {
   const size = KalvendoPage.fitCanvas();
@@ -75,11 +75,12 @@ bool WebHost::OpenDisplay(int width, int height, std::string& why) {
   open_ = true;
   // Keys the page queued before are type-ahead, as on a PC: they stay.
   FitCanvas();
+  // The canvas may still show the last run; the first present replaces all.
+  whole_canvas_due_ = true;
   return true;
 }
 
 void WebHost::CloseDisplay() {
-  if (open_) PageCloseDisplay();
   open_ = false;
   pending_.clear();
 }
@@ -90,13 +91,17 @@ void WebHost::FitCanvas() {
   canvas_height_ = std::max(canvas_height_, 1);
   canvas_.assign(static_cast<size_t>(canvas_width_) * canvas_height_, 0);
   scaler_.Prepare(width_, height_, FitPicture(width_, height_, canvas_width_, canvas_height_));
-  DrawRows(0, height_ - 1, true);
 }
 
 void WebHost::Present(const Surface& surface) {
   if (!open_ || surface.Width() != width_ || surface.Height() != height_) return;
   const RowSpan changed = CopyChangedRows(surface, shown_);
-  if (changed.last >= changed.first) DrawRows(changed.first, changed.last, false);
+  if (whole_canvas_due_) {
+    whole_canvas_due_ = false;
+    DrawRows(0, height_ - 1, true);
+  } else if (changed.last >= changed.first) {
+    DrawRows(changed.first, changed.last, false);
+  }
 }
 
 void WebHost::DrawRows(int first, int last, bool whole_canvas) {
@@ -146,7 +151,10 @@ void WebHost::TakePageKeys() {
 bool WebHost::WaitEvent(int64_t deadline_ms, KeyEvent& event) {
   for (;;) {
     if (open_) {
-      if (PageTakeResize() != 0) FitCanvas();
+      if (PageTakeResize() != 0) {
+        FitCanvas();
+        DrawRows(0, height_ - 1, true);
+      }
       TakePageKeys();
       if (!pending_.empty()) {
         event = pending_.front();

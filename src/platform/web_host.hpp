@@ -43,6 +43,7 @@ class WebHost : public Host {
   bool TerminalReadLine(std::string& utf8_line) override;
 
  private:
+  // Sizes the canvas to its device pixels and the scaler to the canvas.
   void FitCanvas();
   void DrawRows(int first, int last, bool whole_canvas);
   // Moves what the page has queued (keys, typed text) into pending_.
@@ -50,6 +51,7 @@ class WebHost : public Host {
   void HandleKey(std::string_view code, std::string_view key, KeyModifiers mods);
 
   bool open_ = false;
+  bool whole_canvas_due_ = false;
   int width_ = 0;
   int height_ = 0;
   int canvas_width_ = 0;

@@ -85,6 +85,17 @@ class PageTest:
         wait_for(self.driver, "the program to start again",
                  f"KalvendoPage.state === 'running' && KalvendoPage.frames > {frames}")
         self.focused("picture")
+        # Only the banner and the first question: below them the canvas is
+        # black, nothing left of the last run's picture.
+        lit = page_value(self.driver, """(() => {
+            const canvas = document.getElementById('picture');
+            const data = canvas.getContext('2d').getImageData(0, 100, canvas.width, canvas.height - 100).data;
+            let lit = 0;
+            for (let i = 0; i < data.length; i += 4) lit += (data[i] | data[i + 1] | data[i + 2]) !== 0;
+            return lit;
+        })()""")
+        if lit:
+            raise Failure(f"after starting again {lit} pixels below the first question are not black")
 
     def set_viewport(self, width, height, pixel_ratio=1):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
