@@ -68,6 +68,9 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
       {"\x1bx\x1bX", "0,45 0,45"},        // Alt+X
       {"\x1b\x1b[A", "27 0,72"},
       {"\x1b[<0;10;5M\x1b[200~a", "97"},  // a mouse report and a paste mark name no key
+      {"\x1b_Gi=31;OK\x1b\\a", "97"},  // a terminal's answers are not keys
+      {"\x1b]11;rgb:0/0/0\x07" "b\x1b]0;t\x1b\\", "98"},
+      {"\x1b_G\x1b[A", "0,72"},          // a string cut short by a new sequence
       {"\x1b[12", "27 91 49 50"},          // cut off for good: Esc, then the bytes as text
       {"\x1b[1\x03", "^C"},               // a control byte breaks a sequence and counts
       {"\xff\xfe\xd0", ""},               // broken UTF-8

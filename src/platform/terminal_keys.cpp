@@ -3,7 +3,8 @@
 // second ("1;5A" is Ctrl+Up: 1 + Shift 1, Alt 2, Ctrl 4) and the odd forms
 // of rxvt and the Linux console. A sequence that names no key is dropped
 // whole; a broken one is dropped up to the byte that broke it, which is then
-// read on its own, so no input can stall or grow the decoder.
+// read on its own, so no input can stall or grow the decoder. Strings the
+// terminal sends (its answers to questions) are dropped whole too.
 #include "platform/terminal_keys.hpp"
 
 #include <cstddef>
@@ -187,6 +188,22 @@ void TerminalKeyDecoder::Decode(std::vector<KeyEvent>& out, bool at_end) {
   size_t i = 0;
   while (i < in.size()) {
     const auto byte = static_cast<uint8_t>(in[i]);
+    if (in_string_) {
+      // A terminal's report (kitty graphics, colours): up to ST or BEL.
+      if (byte == 0x07) {
+        in_string_ = false;
+        ++i;
+        continue;
+      }
+      if (byte != kEsc) {
+        ++i;
+        continue;
+      }
+      if (i + 1 == in.size() && !at_end) break;
+      in_string_ = false;
+      if (i + 1 < in.size() && in[i + 1] == '\\') i += 2;
+      continue;  // any other ESC begins something new
+    }
     if (discarding_) {
       if (byte >= 0x20 && byte < 0x40) {
         ++i;
@@ -246,6 +263,14 @@ void TerminalKeyDecoder::Decode(std::vector<KeyEvent>& out, bool at_end) {
           Emit(CsiKey(in.substr(i + 2, j - i - 2), final), out);
         }
         i = j + 1;
+        continue;
+      }
+      // APC, OSC, PM: strings a terminal sends, not keys. (DCS and SOS
+      // begin with letters, which Alt+letter needs; we ask for no reports
+      // that come in them.)
+      if (next == '_' || next == ']' || next == '^') {
+        in_string_ = true;
+        i += 2;
         continue;
       }
       // Esc then a letter is how terminals send Alt+letter.

@@ -37,6 +37,8 @@ class TerminalKeyDecoder {
   std::string held_;
   // Inside a sequence too long to be a key, until its final byte.
   bool discarding_ = false;
+  // Inside a string sequence (APC, DCS, OSC...), until its terminator.
+  bool in_string_ = false;
 };
 
 }  // namespace kalvendo::platform

@@ -73,47 +73,103 @@ bool RowIsBlack(const Surface& picture, int y) {
   return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
 }
 
-ChafaCanvasConfig* NewConfig(ChafaPixelMode mode, int columns, int rows, int cell_width_px,
-                             int cell_height_px) {
+// A symbol canvas one row of `columns` cells high.
+ChafaCanvasConfig* NewSymbolConfig(int columns) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_pixel_mode(config, mode);
-  chafa_canvas_config_set_geometry(config, columns, rows);
-  if (cell_width_px > 0) chafa_canvas_config_set_cell_geometry(config, cell_width_px, cell_height_px);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_geometry(config, columns, 1);
   chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   // The picture's colours are the palette's already: no contrast boost.
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
   chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
   chafa_canvas_config_set_work_factor(config, 1.0f);
-  if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    // Narrow symbols every terminal font has: blocks, box lines, braille.
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
-                                              CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
-                                              CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_BRAILLE));
-    chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(
-                                                 CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
-  }
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  // Narrow symbols every terminal font has: blocks, box lines, braille.
+  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
+                                            CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
+                                            CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_BRAILLE));
+  chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(
+                                               CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_symbol_map_unref(symbols);
   return config;
 }
 
-// The rows [top, top + height) of the picture as RGBA, `width` pixels wide
-// (black beyond the picture).
-std::vector<uint8_t> Rgba(const Surface& picture, int top, int width, int height) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
+// Sixel: the 16 palette colours defined once, then for each band of six
+// pixel rows each colour's pixels, run-length coded. Every pixel is painted,
+// black too, so the image covers what was there before.
+std::string SixelImage(const Surface& picture, int top, int height) {
+  const int width = picture.Width();
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c = kPalette[i];
+    out += "#" + std::to_string(i) + ";2;" + std::to_string((c.r * 100 + 127) / 255) + ";" +
+           std::to_string((c.g * 100 + 127) / 255) + ";" + std::to_string((c.b * 100 + 127) / 255);
+  }
+  std::vector<char> sixels(width);
+  for (int band = 0; band < height; band += 6) {
+    bool first_colour = true;
+    for (int colour = 0; colour < 16; ++colour) {
+      bool any = false;
+      for (int x = 0; x < width; ++x) {
+        int bits = 0;
+        for (int k = 0; k < 6 && band + k < height; ++k) {
+          if (picture.At(x, top + band + k) == colour) bits |= 1 << k;
+        }
+        sixels[x] = static_cast<char>('?' + bits);
+        any = any || bits != 0;
+      }
+      if (!any) continue;
+      if (!first_colour) out += '$';
+      first_colour = false;
+      out += "#" + std::to_string(colour);
+      for (int x = 0; x < width;) {
+        int run = 1;
+        while (x + run < width && sixels[x + run] == sixels[x]) ++run;
+        out += run > 3 ? "!" + std::to_string(run) + sixels[x] : std::string(run, sixels[x]);
+        x += run;
+      }
+    }
+    out += '-';
+  }
+  return out + "\x1b\\";
+}
+
+// Kitty graphics: RGB pixels in base64 chunks; no reply wanted (q=2, or
+// the terminal's answers would come in as keys), the cursor left in place.
+std::string KittyImage(const Surface& picture, int top, int height, int id) {
+  static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr size_t kChunk = 4096;
+  const int width = picture.Width();
+  std::string rgb;
+  rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const Rgb colour = kPalette[picture.At(x, top + y) & 15];
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-      p[0] = colour.r;
-      p[1] = colour.g;
-      p[2] = colour.b;
-      p[3] = 255;
+      const Rgb c = kPalette[picture.At(x, top + y) & 15];
+      rgb += static_cast<char>(c.r);
+      rgb += static_cast<char>(c.g);
+      rgb += static_cast<char>(c.b);
     }
   }
-  return rgba;
+  std::string data;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    const auto byte = [&](size_t k) { return k < rgb.size() ? static_cast<uint8_t>(rgb[k]) : 0u; };
+    const uint32_t v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+    data += kBase64[(v >> 18) & 63];
+    data += kBase64[(v >> 12) & 63];
+    data += i + 1 < rgb.size() ? kBase64[(v >> 6) & 63] : '=';
+    data += i + 2 < rgb.size() ? kBase64[v & 63] : '=';
+  }
+  std::string out;
+  for (size_t at = 0; at < data.size(); at += kChunk) {
+    const bool more = at + kChunk < data.size();
+    out += at == 0 ? "\x1b_Ga=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
+                         ",i=" + std::to_string(id) + ",q=2,C=1,m=" + (more ? "1" : "0") + ";"
+                   : std::string("\x1b_Gm=") + (more ? "1" : "0") + ";";
+    out += data.substr(at, kChunk) + "\x1b\\";
+  }
+  return out;
 }
 
 }  // namespace
@@ -130,19 +186,9 @@ ConsoleText ConsoleText::Current() {
   return text;
 }
 
-TerminalPicture::TerminalPicture(TerminalGraphics graphics) : graphics_(graphics) {
-  if (graphics_ != TerminalGraphics::kSymbols) {
-    // The sequences chafa begins and ends an image with, from a terminal it
-    // knows to have them (the terminal itself was asked already).
-    const char* env[] = {graphics_ == TerminalGraphics::kSixel ? "TERM=foot" : "TERM=xterm-kitty",
-                         nullptr};
-    term_info_ = chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(env));
-  }
-}
+TerminalPicture::TerminalPicture(TerminalGraphics graphics) : graphics_(graphics) {}
 
-TerminalPicture::~TerminalPicture() {
-  if (term_info_ != nullptr) chafa_term_info_unref(term_info_);
-}
+TerminalPicture::~TerminalPicture() = default;
 
 void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_height_px) {
   columns_ = columns;
@@ -221,7 +267,7 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, 
     rgba[i * 4 + 2] = colour.b;
     rgba[i * 4 + 3] = 255;
   }
-  ChafaCanvasConfig* config = NewConfig(CHAFA_PIXEL_MODE_SYMBOLS, columns, 1, 0, 0);
+  ChafaCanvasConfig* config = NewSymbolConfig(columns);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px,
                                kChafaCell, width_px * 4);
@@ -381,7 +427,7 @@ std::string TerminalPicture::PixelFrame(const Surface& picture) {
   }
   std::string out;
   if (redraw_ || !request_.empty() || shown_pixels_.size() != picture.Pixels().size()) {
-    out = "\x1b[0m\x1b[2J";
+    out = graphics_ == TerminalGraphics::kKitty ? "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[2J" : "\x1b[0m\x1b[2J";
     shown_pixels_.assign(picture.Pixels().size(), 0xFF);
     redraw_ = false;
     request_.clear();
@@ -404,23 +450,15 @@ std::string TerminalPicture::PixelFrame(const Surface& picture) {
   std::copy(picture.Pixels().begin() + static_cast<size_t>(top) * width,
             picture.Pixels().begin() + static_cast<size_t>(top + band_height) * width,
             shown_pixels_.begin() + static_cast<size_t>(top) * width);
-  // The image is made exactly as large as its cells, so chafa does not scale it.
-  const int band_columns = (width + cell_width_px_ - 1) / cell_width_px_;
-  const int width_px = band_columns * cell_width_px_;
-  const int height_px = band_rows * cell_height_px_;
-  const std::vector<uint8_t> rgba = Rgba(picture, top, width_px, height_px);
-  ChafaCanvasConfig* config =
-      NewConfig(graphics_ == TerminalGraphics::kSixel ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY,
-                band_columns, band_rows, cell_width_px_, cell_height_px_);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px, height_px,
-                               width_px * 4);
-  GString* image = chafa_canvas_print(canvas, term_info_);
   out += CursorTo(first, 0);
-  out.append(image->str, image->len);
-  g_string_free(image, TRUE);
-  chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config);
+  if (graphics_ == TerminalGraphics::kSixel) {
+    out += SixelImage(picture, top, band_height);
+  } else {
+    // One id for each band's place, so a band sent again replaces its
+    // image instead of piling up another.
+    const int id = 1 + first * 64 + band_rows;
+    out += "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\" + KittyImage(picture, top, band_height, id);
+  }
   return out;
 }
 

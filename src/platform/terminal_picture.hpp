@@ -32,7 +32,6 @@
 
 typedef struct ChafaCanvas ChafaCanvas;
 typedef struct ChafaCanvasConfig ChafaCanvasConfig;
-typedef struct ChafaTermInfo ChafaTermInfo;
 
 namespace kalvendo::platform {
 
@@ -99,7 +98,6 @@ class TerminalPicture {
     Row cells;
   };
   std::map<std::pair<int, int>, Strip> strips_;
-  ChafaTermInfo* term_info_ = nullptr;
 };
 
 }  // namespace kalvendo::platform
