@@ -62,7 +62,8 @@ def idle_cpu(driver, what, seconds):
         values = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return {m["name"]: m["value"] for m in values}
 
-    time.sleep(1)
+    # Past the browser's own settling after a load.
+    time.sleep(5)
     before, cpu_before, start = metrics(), browser_cpu_s(driver), time.monotonic()
     time.sleep(seconds)
     after, cpu_after, elapsed = metrics(), browser_cpu_s(driver), time.monotonic() - start
