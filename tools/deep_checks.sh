@@ -86,7 +86,7 @@ fi
 # --- (b) The fuzz targets, each on a scratch copy of its seed corpus, so
 # nothing new is written into the committed one.
 fuzz=$builds/build-fuzz
-targets=(fuzz_line_editor fuzz_integer fuzz_program)
+targets=(fuzz_line_editor fuzz_integer fuzz_program fuzz_terminal_keys)
 echo "== Fuzz build in $fuzz"
 if cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++-14 -DKALVENDO_FUZZ=ON -DKALVENDO_SANITIZE=ON \
   -DBUILD_TESTING=OFF >"$work/fuzz-configure.log" 2>&1 &&
