@@ -114,7 +114,7 @@ printf 'c:\\bgi\n' | env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG
   timeout 20 "$kalvendo" >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
 [[ $status == 100 ]] || fail "without a display and input the program exited with $status"
 question='Graphics error:Graphics hardware not detected
-no window system to open a window on (DISPLAY is not set; SDL offered only its "offscreen" video driver)
+no window system to open a window on (DISPLAY is not set; SDL offered only its "offscreen" video driver); standard input and output are not both a terminal
 Enter the correct path to the BGI-driver: '
 expected="$question$question"
 output=$(cat "$work/nodisplay.out")
