@@ -397,7 +397,12 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
         continue;
       }
       if (cursor_row != static_cast<int>(row) || cursor_column != static_cast<int>(x)) {
-        out += CursorTo(static_cast<int>(row), static_cast<int>(x));
+        // Over a short gap of blanks, blanks cost less than a cursor move.
+        const auto gap_begin = shown_[row].begin() + std::max(cursor_column, 0);
+        const auto gap_end = shown_[row].begin() + static_cast<long>(x);
+        const bool blanks = cursor_row == static_cast<int>(row) && x - cursor_column <= 4 &&
+                            std::all_of(gap_begin, gap_end, [&](const Cell& c) { return c.ch == U' ' && c.bg == bg; });
+        out += blanks ? std::string(x - cursor_column, ' ') : CursorTo(static_cast<int>(row), static_cast<int>(x));
       }
       if (cell.fg != fg || cell.bg != bg) {
         out += Sgr(cell.fg, cell.bg);
