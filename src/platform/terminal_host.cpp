@@ -177,12 +177,6 @@ TerminalGraphics TerminalHost::Graphics() const {
 }
 
 TerminalGraphics TerminalHost::AskTerminal(std::string& typed_ahead) {
-  const char* wanted = std::getenv("KALVENDO_TERMINAL_GRAPHICS");
-  if (wanted != nullptr) {
-    if (std::strcmp(wanted, "symbols") == 0) return TerminalGraphics::kSymbols;
-    if (std::strcmp(wanted, "sixel") == 0) return TerminalGraphics::kSixel;
-    if (std::strcmp(wanted, "kitty") == 0) return TerminalGraphics::kKitty;
-  }
   Write(kAskTerminal);
   // Read until the attributes' answer ("ESC [ ? ... c"); keys typed
   // meanwhile are kept for the program.

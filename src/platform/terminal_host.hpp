@@ -33,8 +33,9 @@ class TerminalHost : public Host {
 
   // Takes over the terminal when standard input and output both are one;
   // fails with the reason otherwise. Asks the terminal what it can show
-  // (kitty graphics, sixel) and takes the best; KALVENDO_TERMINAL_GRAPHICS
-  // = symbols, sixel or kitty overrides that. While open, SIGINT, SIGTERM and
+  // (kitty graphics, sixel) and takes the best; a terminal that does not
+  // answer within a second is judged by its name (TERM and the like, as
+  // libchafa knows them). While open, SIGINT, SIGTERM and
   // SIGHUP become kQuit with status 128 + signal number, and the end of the
   // terminal (end of input, a failed write) kQuit with 128 + SIGHUP.
   bool OpenDisplay(int width, int height, std::string& why) override;

@@ -4,6 +4,7 @@
 #include "platform/terminal_picture.hpp"
 
 #include <chafa.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -136,7 +137,7 @@ std::string SixelImage(const Surface& picture, int top, int height) {
   return out + "\x1b\\";
 }
 
-// Kitty graphics: RGB pixels in base64 chunks; no reply wanted (q=2, or
+// Kitty graphics: RGB pixels, compressed, in base64 chunks; no reply wanted (q=2, or
 // the terminal's answers would come in as keys), the cursor left in place.
 std::string KittyImage(const Surface& picture, int top, int height, int id) {
   static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -152,6 +153,16 @@ std::string KittyImage(const Surface& picture, int top, int height, int id) {
       rgb += static_cast<char>(c.b);
     }
   }
+  // zlib-compressed (o=z): a band is mostly black, and over SSH every byte counts.
+  uLongf packed_size = compressBound(static_cast<uLong>(rgb.size()));
+  std::string packed(packed_size, '\0');
+  const bool compressed = compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                                    reinterpret_cast<const Bytef*>(rgb.data()),
+                                    static_cast<uLong>(rgb.size()), Z_BEST_SPEED) == Z_OK;
+  if (compressed) {
+    packed.resize(packed_size);
+    rgb.swap(packed);
+  }
   std::string data;
   for (size_t i = 0; i < rgb.size(); i += 3) {
     const auto byte = [&](size_t k) { return k < rgb.size() ? static_cast<uint8_t>(rgb[k]) : 0u; };
@@ -165,7 +176,7 @@ std::string KittyImage(const Surface& picture, int top, int height, int id) {
   for (size_t at = 0; at < data.size(); at += kChunk) {
     const bool more = at + kChunk < data.size();
     out += at == 0 ? "\x1b_Ga=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
-                         ",i=" + std::to_string(id) + ",q=2,C=1,m=" + (more ? "1" : "0") + ";"
+                         ",i=" + std::to_string(id) + (compressed ? ",o=z" : "") + ",q=2,C=1,m=" + (more ? "1" : "0") + ";"
                    : std::string("\x1b_Gm=") + (more ? "1" : "0") + ";";
     out += data.substr(at, kChunk) + "\x1b\\";
   }

@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 #include <chrono>
@@ -155,6 +156,15 @@ bool DecodeKitty(const std::string& keys, const std::string& base64, Painter pai
     }
   }
   const int step = format / 8;
+  if (("," + keys + ",").find(",o=z,") != std::string::npos) {
+    std::vector<uint8_t> unpacked(static_cast<size_t>(width) * height * step);
+    uLongf unpacked_size = unpacked.size();
+    if (uncompress(unpacked.data(), &unpacked_size, bytes.data(), bytes.size()) != Z_OK) {
+      painter.error = "kitty image data does not inflate";
+      return false;
+    }
+    bytes.swap(unpacked);
+  }
   if (bytes.size() < static_cast<size_t>(width) * height * step) {
     painter.error = "kitty image shorter than its size";
     return false;
@@ -183,7 +193,6 @@ int main(int argc, char** argv) {
   if (child == 0) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    unsetenv("KALVENDO_TERMINAL_GRAPHICS");
     setenv("TERM", "xterm-256color", 1);  // nothing to tell from the name
     setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
     execlp("faketime", "faketime", "2026-12-22 10:00:00", argv[1], static_cast<char*>(nullptr));
