@@ -269,6 +269,13 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
 
 void SdlHost::CloseDisplay() {
   StopSignalWatch();
+  // A window another client destroyed is left to the end of the process:
+  // SDL's teardown would only bring more errors about it, some on a
+  // connection of its own that no handler of ours sees.
+  if (window_lost_) {
+    window_ = nullptr;
+    video_started_ = false;
+  }
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_FreeSurface(staging_);

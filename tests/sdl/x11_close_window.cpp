@@ -1,15 +1,19 @@
 // Closes a window the way a window manager's close button does: a
 // WM_DELETE_WINDOW message (this xdotool has no "windowclose"). Fails when
 // the window does not take that message, since then no user could close it.
+// With --destroy it destroys the window instead, as a misbehaving client
+// may (xdotool's windowkill kills the client's connection instead).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: x11_close_window WINDOW-ID\n");
+  const bool destroy = argc == 3 && std::string_view(argv[1]) == "--destroy";
+  if (argc != 2 && !destroy) {
+    std::fprintf(stderr, "usage: x11_close_window [--destroy] WINDOW-ID\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -17,7 +21,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x11_close_window: cannot open the display\n");
     return 2;
   }
-  const Window window = std::strtoul(argv[1], nullptr, 0);
+  const Window window = std::strtoul(argv[argc - 1], nullptr, 0);
+  if (destroy) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+  }
   const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
 

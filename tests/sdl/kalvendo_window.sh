@@ -1,0 +1,270 @@
+#!/bin/bash
+# The real program's window as people expect it, each part in an X server of
+# its own: --help, --version and a bad argument without any display; the
+# default size on a 4K screen; under openbox at 1366x768, F11 fullscreen
+# filling 1024x768 sharply with the golden pass, PrintScreen writing that
+# pass as a PNG, Ctrl+Insert putting the report on the clipboard,
+# Shift+Insert typing a pasted year and F11 back to the window; with no
+# window manager (a kiosk), Alt+Enter fullscreen and a screenshot that cannot
+# be written; and the window system going away under the program.
+#
+# usage: kalvendo_window.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW GOLDEN_DIR
+set -euo pipefail
+
+kalvendo=$1
+sharp_compare=$2
+close_window=$3
+golden_dir=$4
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+wm_pid=
+
+source "$(dirname "$0")/../xvfb_common.sh"
+
+stop_server() {
+  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  app_pid= wm_pid= xvfb_pid=
+}
+cleanup() {
+  stop_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+mkdir "$work/runtime"
+chmod 700 "$work/runtime"
+
+# --- The command line, with no display at all: nothing may try to open one.
+# run_options ARGS...: sets status, out and err.
+run_options() {
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$kalvendo" "$@" </dev/null >"$work/opt.out" 2>"$work/opt.stderr" ||
+    status=$?
+  out=$(cat "$work/opt.out")
+  err=$(cat "$work/opt.stderr")
+}
+run_options --help
+[[ $status == 0 && $out == "Usage: kalvendo [--help | --version]"* && -z $err ]] ||
+  fail "--help: status $status, output: $out, errors: $err"
+run_options --version
+[[ $status == 0 && $out == "Kalvendo 1.0" && -z $err ]] ||
+  fail "--version: status $status, output: $out, errors: $err"
+for entry in "--bogus|unknown option '--bogus'" "today|unexpected argument 'today'" \
+  "--help|extra|unexpected argument 'extra'"; do
+  IFS='|' read -r -a words <<<"$entry"
+  run_options "${words[@]:0:${#words[@]}-1}"
+  [[ $status == 2 && -z $out && $(head -n 1 <<<"$err") == "kalvendo: ${words[-1]}" &&
+    $(sed -n 2p <<<"$err") == "Usage: kalvendo [--help | --version]" ]] ||
+    fail "${words[*]:0:${#words[@]}-1}: status $status, output: $out, errors: $err"
+done
+
+# start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
+# home directory and waits for its window.
+start_app() {
+  local name=$1 home=$2
+  shift 2
+  env --default-signal=INT,TERM,HUP -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_CONFIG_HOME \
+    HOME="$home" XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" \
+    </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+    fail "$name: no window named Kalvendo"
+  # A window manager maps the window a little later; focus needs it mapped.
+  wait_for "$name: the window to be shown" 100 viewable
+  timeout 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
+}
+
+viewable() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# finish_app: waits for the program to end and sets status.
+finish_app() {
+  wait_for "the program to exit" 100 process_exited "$app_pid"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+}
+
+press() { timeout 20 xdotool key "$@" || fail "xdotool could not press $*"; }
+type_line() {
+  timeout 20 xdotool type "$1" || fail "xdotool could not type $1"
+  press Return
+}
+geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}'
+}
+geometry_is() { [[ $(geometry) == $1 ]]; }
+# expect_geometry PATTERN WHAT: waits for the window to take that geometry.
+expect_geometry() {
+  for ((try = 0; try < 50; try++)); do
+    geometry_is "$1" && return 0
+    sleep 0.1
+  done
+  fail "$2: the window is $(geometry), not $1"
+}
+title_is() { [[ $(xdotool getwindowname "$window" 2>/dev/null) == "$1" ]]; }
+title_matches() { [[ $(xdotool getwindowname "$window" 2>/dev/null) =~ $1 ]]; }
+
+# expect_sharp SHOT-COMMAND PICTURE RECT [--prompt-shape-only]: retries until
+# the screenshot shows the picture sharply in RECT (WxH+X+Y).
+expect_sharp() {
+  local shoot=$1 picture=$2 rect=$3
+  shift 3
+  for ((try = 0; try < 30; try++)); do
+    if $shoot "$work/shot.png" 2>>"$work/import.log" &&
+      "$sharp_compare" "$work/shot.png" "$picture" "$@" >"$work/sharp.out" 2>"$work/sharp.log" &&
+      [[ $(cat "$work/sharp.out") == "$rect" ]]; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  cp "$work/shot.png" "$PWD/kalvendo_window-ACTUAL.png"
+  fail "the window does not show $picture sharply in $rect (got $(cat "$work/sharp.out"); see $PWD/kalvendo_window-ACTUAL.png)"
+}
+shoot_window() { import -window "$window" "$1"; }
+shoot_screen() { import -window root "$1"; }
+
+# --- A 4K screen: the window opens at 3x, the largest whole factor within
+# 85% of the desktop.
+start_xvfb 3840x2160x24
+start_app uhd "$work"
+[[ $(geometry) == 1920x1440+* ]] || fail "on a 3840x2160 screen the window opened as $(geometry)"
+kill -TERM "$app_pid"
+finish_app
+stop_server
+
+# --- A 1366x768 laptop screen with a window manager.
+start_xvfb 1366x768x24
+setxkbmap -layout us,ru
+# Openbox's own configuration would take PrintScreen for itself (scrot);
+# this desktop binds no keys.
+printf '%s\n' '<?xml version="1.0"?>' '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/rc.xml"
+# A window mapped before openbox has finished starting stays unmapped, so
+# the program starts only once openbox runs its start-up command.
+HOME=$work openbox --config-file "$work/rc.xml" --startup "touch $work/openbox-ready" \
+  >"$work/openbox.out" 2>&1 &
+wm_pid=$!
+wait_for "openbox to start" 100 test -e "$work/openbox-ready"
+home=$work/home
+mkdir -p "$home/Pictures"
+start_app laptop "$home" faketime -f '@2026-12-22 10:00:00'
+press F11
+expect_geometry 1366x768+0+0 "F11 in the window"
+type_line 1975
+type_line 17/11
+press Cyrillic_en
+expect_sharp shoot_window "$golden_dir/pass_today.png" 1024x768+171+0 --prompt-shape-only
+
+# PrintScreen: the exact 640x480 picture, named by the time, in ~/Pictures.
+press Print
+# shots PATTERN: the screenshots in ~/Pictures, one a line.
+shots() { compgen -G "$home/Pictures/kalvendo-$1.png"; }
+saved_one() { [[ -n $(shots "$1") ]]; }
+wait_for "PrintScreen to write a PNG" 50 saved_one '20261222-*'
+saved=$(shots '20261222-*')
+[[ $(wc -l <<<"$saved") == 1 && $saved =~ /kalvendo-20261222-1000[0-9]{2}\.png$ ]] ||
+  fail "PrintScreen wrote: $saved"
+wait_for "the title to say what was saved" 30 title_is "Kalvendo: saved $saved"
+"$sharp_compare" "$saved" "$golden_dir/pass_today.png" --prompt-shape-only >"$work/sharp.out" 2>"$work/sharp.log" ||
+  fail "the saved screenshot is not the golden pass: $(cat "$work/sharp.log")"
+[[ $(cat "$work/sharp.out") == 640x480+0+0 ]] || fail "the saved screenshot is $(cat "$work/sharp.out")"
+
+# Ctrl+Insert: the report's rows on the clipboard (PrintScreen before it did
+# not reach the prompt, or a new pass would have cleared them).
+press ctrl+Insert
+banner="Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers"
+report="$banner
+
+Введите год своего рождения: 1975
+Введите дату своего рождения [день/месяц]: 17/11
+18663 дней со дня рождения
+Ваше состояние на 22/12/2026:
+- физический подъем
+- эмоциональный спад
+- интеллектуальный спад"
+# expect_clipboard TEXT WHAT: waits for the clipboard to hold TEXT.
+expect_clipboard() {
+  local clipboard
+  for ((try = 0; try < 30; try++)); do
+    clipboard=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || true
+    [[ $clipboard == "$1" ]] && return 0
+    sleep 0.1
+  done
+  fail "the clipboard does not hold $2; it holds:
+$clipboard"
+}
+expect_clipboard "$report" "the report"
+wait_for "the title to come back" 80 title_is Kalvendo
+
+# Shift+Insert at the year question of a new pass types the clipboard's
+# first line. The window's keys act at once, the program's keys when the
+# program reads them: the new pass must be on the screen before the paste.
+press space
+copy_is() {
+  press ctrl+Insert
+  [[ $(timeout 5 xclip -o -selection clipboard 2>/dev/null) == "$1" ]]
+}
+wait_for "a new pass" 30 copy_is "$banner
+
+Введите год своего рождения:"
+printf '1980\nnot this line' | timeout 10 xclip -selection clipboard -i
+press shift+Insert
+press ctrl+Insert
+expect_clipboard "$banner
+
+Введите год своего рождения: 1980" "the pasted year"
+press F11
+expect_geometry "640x480+*" "F11 in fullscreen"
+"$close_window" "$window" || fail "could not close the window"
+finish_app
+[[ $status == 0 ]] || fail "the laptop run ended with status $status"
+stop_server
+
+# --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
+start_xvfb 1366x768x24
+home=$work/kiosk
+mkdir -p "$home/Pictures"
+start_app kiosk "$home"
+press alt+Return
+expect_geometry 1366x768+0+0 "Alt+Enter in the window"
+press Print
+wait_for "PrintScreen to write a PNG" 50 saved_one '*'
+saved=$work/kiosk.png
+cp "$(shots '*')" "$saved"
+expect_sharp shoot_screen "$saved" 1024x768+171+0
+# A screenshot that cannot be written is said in the title, and nothing else
+# changes.
+rm -rf "$home"
+press Print
+wait_for "the title to say the screenshot failed" 30 \
+  title_matches '^Kalvendo: could not save the screenshot: .+'
+expect_sharp shoot_screen "$saved" 1024x768+171+0
+press alt+Return
+expect_geometry "640x480+*" "Alt+Enter in fullscreen"
+
+# --- Another client destroys the window: status 1 and one line why.
+"$close_window" --destroy "$window" || fail "could not destroy the window"
+finish_app
+[[ $status == 1 ]] || fail "after its window was destroyed the program exited with $status"
+[[ $(cat "$work/kiosk.err") == "kalvendo: the window was destroyed by another program" ]] ||
+  fail "after its window was destroyed the program said: $(cat "$work/kiosk.err")"
+
+# --- The X server dies under the program: status 1 and one line why.
+start_app lost "$work"
+kill -KILL "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+finish_app
+[[ $status == 1 ]] || fail "after the X server died the program exited with $status"
+[[ $(cat "$work/lost.err") == "kalvendo: lost the connection to the window system" ]] ||
+  fail "after the X server died the program said: $(cat "$work/lost.err")"
+
+echo "kalvendo_window: all checks passed"
