@@ -18,6 +18,8 @@ char32_t Cp866ToUnicode(uint8_t code);
 // Code page 866 code of a code point, or -1 when it has none.
 int UnicodeToCp866(char32_t code_point);
 
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t code_point);
 std::string Cp866ToUtf8(std::string_view cp866);
 // Characters without a code page 866 form (and broken UTF-8) become '?'.
 std::string Utf8ToCp866(std::string_view utf8);

@@ -7,6 +7,9 @@
 # left, the cursor shown); a terminal too small asking to be enlarged and
 # redrawing with the typed answer kept when it is.
 #
+# The pass types its date, so nothing depends on today's (and no clock is
+# faked: faketime's preloading would not mix with the sanitizer builds).
+#
 # usage: kalvendo_terminal.sh KALVENDO GOLDEN_DIR
 set -euo pipefail
 
@@ -25,13 +28,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in tmux faketime timeout stty; do
+for tool in tmux stty; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 export TERM=xterm-256color
 
-# start_app NAME COLUMNS ROWS: the program in a new tmux window, the date
-# fixed at 22/12/2026 (the golden's); the terminal's modes are saved first.
+# start_app NAME COLUMNS ROWS: the program in a new tmux window.
 start_app() {
   local name=$1
   [[ -n $socket ]] && { tmx kill-server 2>/dev/null || true; }
@@ -40,14 +42,13 @@ start_app() {
   # program and its status, then stays a while, so the terminal can be
   # looked at as the program left it.
   tmx -f /dev/null new-session -d -x "$2" -y "$3" -s "$name" \
-    "stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY FAKETIME_DONT_FAKE_MONOTONIC=1 \
-     faketime '2026-12-22 10:00:00' '$kalvendo' 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
+    "stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY \
+     '$kalvendo' 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
   local shell_pid
   shell_pid=$(tmx display -p -t "$name" '#{pane_pid}')
   wait_for "the program to start" 50 program_started "$shell_pid"
 }
-# The program is a descendant of the pane's shell (faketime runs it as its
-# child).
+# The program is the pane shell's child (or further down, under a wrapper).
 program_started() {
   local pid=$1
   while [[ -n $pid && $(cat "/proc/$pid/comm" 2>/dev/null) != "$(basename "$kalvendo" | cut -c1-15)" ]]; do
@@ -79,7 +80,8 @@ finish_app() {
 type_bytes() { tmx send-keys -t "$1" -l -- "$2"; }
 press() { tmx send-keys -t "$1" "$2"; }
 
-# --- A whole pass at 80x25, answered yes with the Russian letter н.
+# --- A whole pass at 80x25: no to today with the Russian letter т, then
+# the date typed.
 start_app pass 80 25
 wait_screen pass "Введите год своего рождения:"
 [[ $(tmx display -p -t pass '#{alternate_on}') == 1 ]] || fail "pass: the alternate screen is not used"
@@ -90,16 +92,22 @@ wait_screen pass "Введите дату своего рождения [ден�
 type_bytes pass "17/11"
 press pass Enter
 wait_screen pass "[y/n] ?"
-type_bytes pass "н"
+type_bytes pass "т"
+wait_screen pass "Дата [день/месяц]:"
+type_bytes pass "1/1"
+press pass Enter
+wait_screen pass "Год:"
+type_bytes pass "2000"
+press pass Enter
 wait_screen pass "Press any key to continue or Esc to exit"
 sleep 0.5  # one more blink, so the screen is the settled one
 screen_text pass >"$work/pass.txt"
-if ! cmp -s "$work/pass.txt" "$golden_dir/pass_today.txt"; then
-  cp "$work/pass.txt" "$golden_dir/pass_today-ACTUAL.txt"
-  diff "$golden_dir/pass_today.txt" "$work/pass.txt" >&2 || true
-  fail "the screen differs from $golden_dir/pass_today.txt; wrote pass_today-ACTUAL.txt beside it"
+if ! cmp -s "$work/pass.txt" "$golden_dir/pass_typed.txt"; then
+  cp "$work/pass.txt" "$golden_dir/pass_typed-ACTUAL.txt"
+  diff "$golden_dir/pass_typed.txt" "$work/pass.txt" >&2 || true
+  fail "the screen differs from $golden_dir/pass_typed.txt; wrote pass_typed-ACTUAL.txt beside it"
 fi
-rm -f "$golden_dir/pass_today-ACTUAL.txt"
+rm -f "$golden_dir/pass_typed-ACTUAL.txt"
 
 # The report in its colours: the count in light grey, the three cycles in
 # light red, light green and light blue (SGR 91, 92, 94).
@@ -125,19 +133,19 @@ in_colour() {
   colours "$1" "$2" | awk -v fg="$3" '$1 == fg { printf "%s", $3 } $1 != fg { printf " " }' |
     grep -qF -- "$4" || fail "no \"$4\" in colour $3 in rows $1..$2"
 }
-in_colour 5 5 37 "18663"
-in_colour 7 7 91 "физический"
-in_colour 8 8 92 "эмоциональный"
-in_colour 9 9 94 "интеллектуальный"
+in_colour 7 7 37 "8811"
+in_colour 9 9 91 "физический"
+in_colour 10 10 92 "эмоциональный"
+in_colour 11 11 94 "интеллектуальный"
 # The chart below: symbols in the three curves' colours and the axis's
 # white (as foreground or background), the dates as text in white and the
 # target date in yellow.
 for colour in 91 92 94 97; do
-  colours 10 20 | awk -v c="$colour" '($1 == c || $2 == c + 10) && $3 ~ /[^ -~]/' | grep -q . ||
+  colours 12 23 | awk -v c="$colour" '($1 == c || $2 == c + 10) && $3 ~ /[^ -~]/' | grep -q . ||
     fail "no symbols in colour $colour in the chart region"
 done
-in_colour 10 20 97 "10/12/2026"
-in_colour 10 20 93 "22/12/2026"
+in_colour 12 23 97 "20/12/1999"
+in_colour 12 23 93 "1/1/2000"
 
 press pass Escape
 finish_app pass 0

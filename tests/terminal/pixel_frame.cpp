@@ -194,8 +194,7 @@ int main(int argc, char** argv) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("TERM", "xterm-256color", 1);  // nothing to tell from the name
-    setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-    execlp("faketime", "faketime", "2026-12-22 10:00:00", argv[1], static_cast<char*>(nullptr));
+    execl(argv[1], argv[1], static_cast<char*>(nullptr));
     _exit(127);
   }
 
@@ -228,7 +227,9 @@ int main(int argc, char** argv) {
   if (!answered) return Fail("the program did not ask the terminal what it shows");
   type("1975\r");
   type("17/11\r");
-  type("\xd0\xbd");  // н: yes, today
+  type("\xd1\x82");  // т: no, a date of our own
+  type("1/1\r");
+  type("2000\r");
   read_for(1500);
   const size_t settled = out.size();
   read_for(1200);  // some blinks
