@@ -5,16 +5,18 @@
 # filling 1024x768 sharply with the golden pass, PrintScreen writing that
 # pass as a PNG, Ctrl+Insert putting the report on the clipboard,
 # Shift+Insert typing a pasted year and F11 back to the window; with no
-# window manager (a kiosk), Alt+Enter fullscreen and a screenshot that cannot
-# be written; and the window system going away under the program.
+# window manager (a kiosk), Alt+Enter fullscreen, a screenshot that cannot
+# be written and the pointer hidden while typing; and the window system going
+# away under the program.
 #
-# usage: kalvendo_window.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW GOLDEN_DIR
+# usage: kalvendo_window.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN GOLDEN_DIR
 set -euo pipefail
 
 kalvendo=$1
 sharp_compare=$2
 close_window=$3
-golden_dir=$4
+pointer_shown=$4
+golden_dir=$5
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -247,6 +249,14 @@ press Print
 wait_for "the title to say the screenshot failed" 30 \
   title_matches '^Kalvendo: could not save the screenshot: .+'
 expect_sharp shoot_screen "$saved" 1024x768+171+0
+# The pointer over the window hides on a key and shows again when moved.
+pointer_is() { [[ $("$pointer_shown") == "$1" ]]; }
+xdotool mousemove 600 300
+wait_for "the pointer to show over the window" 30 pointer_is shown
+press shift
+wait_for "typing to hide the pointer" 30 pointer_is hidden
+xdotool mousemove 610 310
+wait_for "moving to show the pointer" 30 pointer_is shown
 press alt+Return
 expect_geometry "640x480+*" "Alt+Enter in fullscreen"
 
