@@ -179,7 +179,10 @@ ConsoleText ConsoleText::Current() {
   return text;
 }
 
-TerminalPicture::TerminalPicture(TerminalGraphics graphics) : graphics_(graphics) {}
+TerminalPicture::TerminalPicture(TerminalGraphics graphics) : graphics_(graphics) {
+  // A strip is one row of cells: threads would cost more than they save.
+  chafa_set_n_threads(1);
+}
 
 TerminalPicture::~TerminalPicture() = default;
 

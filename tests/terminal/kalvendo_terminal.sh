@@ -33,7 +33,8 @@ for tool in tmux stty; do
 done
 export TERM=xterm-256color
 
-# start_app NAME COLUMNS ROWS: the program in a new tmux window.
+# start_app NAME COLUMNS ROWS [SHELL-PREFIX]: the program in a new tmux
+# window.
 start_app() {
   local name=$1
   [[ -n $socket ]] && { tmx kill-server 2>/dev/null || true; }
@@ -42,7 +43,7 @@ start_app() {
   # program and its status, then stays a while, so the terminal can be
   # looked at as the program left it.
   tmx -f /dev/null new-session -d -x "$2" -y "$3" -s "$name" \
-    "stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY \
+    "${4:-}stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY \
      '$kalvendo' 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
   local shell_pid
   shell_pid=$(tmx display -p -t "$name" '#{pane_pid}')
@@ -149,6 +150,8 @@ in_colour 12 23 93 "1/1/2000"
 
 press pass Escape
 finish_app pass 0
+# Choosing the terminal left no trace of the window library's probing.
+[[ ! -s $work/pass.err ]] || fail "pass: wrote to standard error: $(cat "$work/pass.err")"
 
 # --- Every way out gives the terminal back.
 start_app ctrl_c 80 25
@@ -163,6 +166,13 @@ for signal in TERM HUP INT; do
   kill -"$signal" "$app_pid"
   finish_app "sig$signal" $((128 + $(kill -l "$signal")))
 done
+
+# --- The terminal closing (its window killed) ends the program, even one
+# that ignores SIGHUP (as under nohup) and sees only its input end.
+start_app closed 80 25 "trap '' HUP; "
+wait_screen closed "Введите год своего рождения:"
+tmx kill-window -t closed
+wait_for "the program to end with its terminal" 50 process_exited "$app_pid"
 
 # --- Too small: a request to enlarge; larger again, the screen comes back
 # with what was typed.
