@@ -195,7 +195,9 @@ void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_
 }
 
 std::string TerminalPicture::Frame(const Surface& picture, const ConsoleText& text) {
-  return graphics_ == TerminalGraphics::kSymbols ? SymbolFrame(picture, text) : PixelFrame(picture);
+  // Pixels need the cell's size; a terminal that does not say gets symbols.
+  const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 && cell_height_px_ > 0;
+  return pixels ? PixelFrame(picture) : SymbolFrame(picture, text);
 }
 
 std::string TerminalPicture::Request(const std::string& what) {
@@ -417,11 +419,11 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
 
 std::string TerminalPicture::PixelFrame(const Surface& picture) {
   const int width = picture.Width(), height = picture.Height();
-  if (cell_width_px_ <= 0 || cell_height_px_ <= 0 || columns_ * cell_width_px_ < width ||
+  if (columns_ * cell_width_px_ < width ||
       // One row to spare, so an image ending at the bottom does not scroll.
       (rows_ - 1) * cell_height_px_ < height) {
-    const int need_columns = cell_width_px_ > 0 ? (width + cell_width_px_ - 1) / cell_width_px_ : 0;
-    const int need_rows = cell_height_px_ > 0 ? (height + cell_height_px_ - 1) / cell_height_px_ + 1 : 0;
+    const int need_columns = (width + cell_width_px_ - 1) / cell_width_px_;
+    const int need_rows = (height + cell_height_px_ - 1) / cell_height_px_ + 1;
     return Request("Please make the terminal at least " + std::to_string(need_columns) + "x" +
                    std::to_string(need_rows) + " (it is " + std::to_string(columns_) + "x" +
                    std::to_string(rows_) + ")");

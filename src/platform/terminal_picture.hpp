@@ -55,8 +55,9 @@ class TerminalPicture {
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
   TerminalGraphics Graphics() const { return graphics_; }
-  // The terminal's size in cells, and a cell's size in pixels (needed for
-  // pixels only). The next frame then redraws the whole screen.
+  // The terminal's size in cells, and a cell's size in pixels (0 when the
+  // terminal does not say: pixels then fall back to symbols). The next
+  // frame then redraws the whole screen.
   void Resize(int columns, int rows, int cell_width_px, int cell_height_px);
   // The bytes to write for this frame: everything after a Resize, else what
   // changed since the last frame. A terminal too small for the frame gets a

@@ -3,9 +3,11 @@
 // as a sixel terminal (or a kitty one) would, a pass typed as bytes, and the
 // images the program wrote decoded back into pixels, put together where the
 // terminal would show them and compared with the golden screen. After the
-// first full picture, the blinking prompt must cost only its own band.
+// first full picture, the blinking prompt must cost only its own band. A
+// sixel terminal that does not say its cell size in pixels ("unsized") gets
+// text and symbols instead.
 //
-// usage: pixel_frame KALVENDO GOLDEN.png ACTUAL.png sixel|kitty
+// usage: pixel_frame KALVENDO GOLDEN.png ACTUAL.png sixel|kitty|unsized
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -182,11 +184,13 @@ bool DecodeKitty(const std::string& keys, const std::string& base64, Painter pai
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: %s KALVENDO GOLDEN.png ACTUAL.png sixel|kitty\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KALVENDO GOLDEN.png ACTUAL.png sixel|kitty|unsized\n", argv[0]);
     return 2;
   }
   const bool kitty = std::strcmp(argv[4], "kitty") == 0;
-  winsize size{kRows, kColumns, kColumns * kCellWidth, kRows * kCellHeight};
+  const bool unsized = std::strcmp(argv[4], "unsized") == 0;
+  winsize size{kRows, kColumns, static_cast<unsigned short>(unsized ? 0 : kColumns * kCellWidth),
+               static_cast<unsigned short>(unsized ? 0 : kRows * kCellHeight)};
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return Fail("forkpty failed");
@@ -239,6 +243,12 @@ int main(int argc, char** argv) {
   waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail("the program did not end with status 0 after Esc");
 
+  if (unsized) {
+    if (out.find("\x1bP") != std::string::npos) return Fail("sixel images for a terminal of unknown cell size");
+    if (out.find("Press") == std::string::npos) return Fail("no prompt as text");
+    std::printf("PASS: a sixel terminal of unknown cell size gets text and symbols\n");
+    return 0;
+  }
   // Each image is put where the cursor was moved before it (a cell row).
   Surface frame;
   std::string error;
