@@ -1,13 +1,13 @@
 #!/bin/bash
 # The real program's window as people expect it, each part in an X server of
 # its own: --help, --version and a bad argument without any display; the
-# default size on a 4K screen; under openbox at 1366x768, F11 fullscreen
-# filling 1024x768 sharply with the golden pass, PrintScreen writing that
-# pass as a PNG, Ctrl+Insert putting the report on the clipboard,
-# Shift+Insert typing a pasted year and F11 back to the window; with no
-# window manager (a kiosk), Alt+Enter fullscreen, a screenshot that cannot
-# be written and the pointer hidden while typing; and the window system going
-# away under the program.
+# default size on a 4K screen, with the golden pass pixel for pixel at 3x;
+# under openbox at 1366x768, F11 fullscreen filling 1024x768 sharply with
+# the golden pass, PrintScreen writing that pass as a PNG, Ctrl+Insert
+# putting the report on the clipboard, Shift+Insert typing a pasted year and
+# F11 back to the window; with no window manager (a kiosk), Alt+Enter
+# fullscreen, a screenshot that cannot be written and the pointer hidden
+# while typing; and the window system going away under the program.
 #
 # usage: kalvendo_window.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN GOLDEN_DIR
 set -euo pipefail
@@ -135,12 +135,18 @@ shoot_window() { import -window "$window" "$1"; }
 shoot_screen() { import -window root "$1"; }
 
 # --- A 4K screen: the window opens at 3x, the largest whole factor within
-# 85% of the desktop.
+# 85% of the desktop, and shows a pass pixel for pixel.
 start_xvfb 3840x2160x24
-start_app uhd "$work"
+setxkbmap -layout us,ru
+start_app uhd "$work" faketime -f '@2026-12-22 10:00:00'
 [[ $(geometry) == 1920x1440+* ]] || fail "on a 3840x2160 screen the window opened as $(geometry)"
-kill -TERM "$app_pid"
+type_line 1975
+type_line 17/11
+press Cyrillic_en
+expect_sharp shoot_window "$golden_dir/pass_today.png" 1920x1440+0+0 --prompt-shape-only
+press Escape
 finish_app
+[[ $status == 0 ]] || fail "Esc ended the 4K run with status $status"
 stop_server
 
 # --- A 1366x768 laptop screen with a window manager.
