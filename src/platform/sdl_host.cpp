@@ -257,7 +257,6 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   }
   // Below 1x a reduction would lose lines of the picture.
   SDL_SetWindowMinimumSize(window_, width, height);
-  SDL_GetWindowSize(window_, &real_width_, &real_height_);
   WatchX11Window();
   shown_.assign(static_cast<size_t>(width) * height, 0);
   if (signal_event_type_ == 0) signal_event_type_ = SDL_RegisterEvents(1);
@@ -300,6 +299,8 @@ void SdlHost::WatchX11Window() {
   }
   x_display_ = info.info.x11.display;
   x_window_ = info.info.x11.window;
+  // Until the server tells otherwise, the size the window was made with.
+  SDL_GetWindowSize(window_, &real_width_, &real_height_);
   window_destroyed = false;
   watched_window = x_window_;
   previous_error_handler = xlib.SetErrorHandler(OnXError);
@@ -315,6 +316,7 @@ void SdlHost::UnwatchX11Window() {
   watched_window = 0;
   x_display_ = nullptr;
   x_window_ = 0;
+  real_width_ = real_height_ = 0;
   window_lost_ = false;
 }
 

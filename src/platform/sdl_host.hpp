@@ -101,7 +101,7 @@ class SdlHost : public Host {
   SDL_Window* window_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  // The window's size as the X server has it (SDL's own elsewhere).
+  // The window's size as the X server has it; 0 where SDL's is all we know.
   int real_width_ = 0;
   int real_height_ = 0;
   // Under X11: the connection and the window, for the few Xlib calls.
