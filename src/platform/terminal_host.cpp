@@ -31,7 +31,7 @@ namespace {
 
 // Alternate screen, cursor hidden, no line wrap (a last column written does
 // not scroll), and back.
-constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0;40m\x1b[2J\x1b[0m";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // Kitty graphics: is the protocol there (a one-pixel query image)? Then the
 // primary device attributes, which every terminal answers, sixel ones with 4.
@@ -158,7 +158,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
 void TerminalHost::CloseDisplay() {
   if (!open_) return;
   open_ = false;
-  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d\x1b\\");
+  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
   // Before the signals are given back: Stop may raise one that came late.
   RestoreTerminal();
   sigaction(SIGWINCH, &previous_winch, nullptr);

@@ -16,6 +16,10 @@ namespace kalvendo::platform {
 
 namespace {
 
+// The screen cleared in black (erasing fills with the current background),
+// so cells never written are the picture's black, whatever the terminal's
+// own background.
+constexpr char kClearToBlack[] = "\x1b[0;40m\x1b[2J\x1b[0m";
 // The samples a side chafa matches a cell's symbol on.
 constexpr int kChafaCell = 8;
 constexpr std::pair<int, int> kNeighbours[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -378,7 +382,7 @@ std::string TerminalPicture::SymbolFrame(const Surface& picture, const ConsoleTe
 std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
   std::string out;
   if (redraw_ || !request_.empty() || shown_.size() != cells.size()) {
-    out = "\x1b[0m\x1b[2J";
+    out = kClearToBlack;
     shown_.assign(cells.size(), Row(columns_, Cell{}));
     redraw_ = false;
     request_.clear();
@@ -430,7 +434,8 @@ std::string TerminalPicture::PixelFrame(const Surface& picture) {
   }
   std::string out;
   if (redraw_ || !request_.empty() || shown_pixels_.size() != picture.Pixels().size()) {
-    out = graphics_ == TerminalGraphics::kKitty ? "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[2J" : "\x1b[0m\x1b[2J";
+    out = kClearToBlack;
+    if (graphics_ == TerminalGraphics::kKitty) out = "\x1b_Ga=d,d=A,q=2\x1b\\" + out;
     shown_pixels_.assign(picture.Pixels().size(), 0xFF);
     redraw_ = false;
     request_.clear();
