@@ -77,11 +77,13 @@ start_app() {
     HOME="$home" XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" \
     </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
-  window=$(timeout 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+  # In timeout's own background process group a message of xdotool's to a
+  # terminal with tostop would stop it.
+  window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
     fail "$name: no window named Kalvendo"
   # A window manager maps the window a little later; focus needs it mapped.
   wait_for "$name: the window to be shown" 100 viewable
-  timeout 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
+  timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
 }
 
 viewable() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -94,9 +96,9 @@ finish_app() {
   app_pid=
 }
 
-press() { timeout 20 xdotool key "$@" || fail "xdotool could not press $*"; }
+press() { timeout --foreground 20 xdotool key "$@" || fail "xdotool could not press $*"; }
 type_line() {
-  timeout 20 xdotool type "$1" || fail "xdotool could not type $1"
+  timeout --foreground 20 xdotool type "$1" || fail "xdotool could not type $1"
   press Return
 }
 geometry() {
@@ -223,7 +225,7 @@ copy_is() {
 wait_for "a new pass" 30 copy_is "$banner
 
 Введите год своего рождения:"
-printf '1980\nnot this line' | timeout 10 xclip -selection clipboard -i
+printf '1980\nnot this line' | timeout --foreground 10 xclip -selection clipboard -i
 press shift+Insert
 press ctrl+Insert
 expect_clipboard "$banner
