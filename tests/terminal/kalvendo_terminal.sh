@@ -145,6 +145,9 @@ for colour in 91 92 94 97; do
   colours 12 23 | awk -v c="$colour" '($1 == c || $2 == c + 10) && $3 ~ /[^ -~]/' | grep -q . ||
     fail "no symbols in colour $colour in the chart region"
 done
+# No cell shows the terminal's own background: blanks are the picture's black.
+colours 1 25 | awk '$2 == 49 { bad++ } END { exit bad > 0 }' ||
+  fail "cells on the terminal's default background: $(colours 1 25 | awk '$2 == 49' | head -3)"
 in_colour 12 23 97 "20/12/1999"
 in_colour 12 23 93 "1/1/2000"
 
