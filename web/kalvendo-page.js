@@ -11,7 +11,6 @@ const KalvendoPage = (() => {
   const fixedDate = /^(\d{4})-(\d{2})-(\d{2})$/.exec(params.get('date') || '');
   const fixedSeed = params.has('seed') ? Number(params.get('seed')) >>> 0 : null;
 
-  const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
   let context = null;
   const keyboard = document.getElementById('keyboard');
@@ -126,12 +125,25 @@ const KalvendoPage = (() => {
     }
   });
 
-  function canvasChanged() {
+  // The canvas's size in device pixels, exactly as the browser lays it out:
+  // a backing store of that size is shown pixel for pixel, never resampled.
+  let deviceSize = null;
+  function measuredSize() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas.getBoundingClientRect();
+    return [Math.round(box.width * ratio), Math.round(box.height * ratio)];
+  }
+  const observer = new ResizeObserver((entries) => {
+    const box = entries[entries.length - 1].devicePixelContentBoxSize;
+    deviceSize = box ? [box[0].inlineSize, box[0].blockSize] : measuredSize();
     resized = true;
     wake(1);
+  });
+  try {
+    observer.observe(canvas, {box: 'device-pixel-content-box'});
+  } catch (error) {  // browsers that do not know that box
+    observer.observe(canvas);
   }
-  window.addEventListener('resize', canvasChanged);
-  new ResizeObserver(canvasChanged).observe(screen);
 
   fullscreenButton.addEventListener('click', toggleFullscreen);
   again.addEventListener('click', () => {
@@ -170,20 +182,17 @@ const KalvendoPage = (() => {
   Object.assign(page, {
     // An empty reason when the canvas can be drawn on.
     openDisplay() {
-      context = context || canvas.getContext('2d', {alpha: false});
+      // Desynchronised: the canvas's changes skip the page's frame
+      // commit, which halves what each blink of the prompt costs.
+      context = context || canvas.getContext('2d', {alpha: false, desynchronized: true});
       return context ? '' : 'this browser gives the page no 2D canvas';
     },
     fitCanvas() {
-      const ratio = window.devicePixelRatio || 1;
-      const box = screen.getBoundingClientRect();
-      const width = Math.max(1, Math.round(box.width * ratio));
-      const height = Math.max(1, Math.round(box.height * ratio));
+      const [width, height] = (deviceSize || measuredSize()).map((size) => Math.max(1, size));
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      canvas.style.width = width / ratio + 'px';
-      canvas.style.height = height / ratio + 'px';
       resized = false;
       return [width, height];
     },

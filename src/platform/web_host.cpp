@@ -33,8 +33,9 @@ EM_JS(void, PageFitCanvas, (int* width, int* height), {
   HEAP32[height >> 2] = size[1];
 });
 EM_JS(void, PagePutRows, (const uint32_t* pixels, int width, int first, int count), {
-  KalvendoPage.putRows(HEAPU8.subarray(pixels + width * first * 4, pixels + width * (first + count) * 4),
-                       width, first, count);
+  KalvendoPage.putRows(
+      HEAPU8.subarray(pixels + width * first * 4, pixels + width * (first + count) * 4), width,
+      first, count);
 });
 // 1 when a record was taken, 0 when none is queued.
 EM_JS(int, PageTakeKey, (char* code, int code_size, char* key, int key_size, int* mods), {
@@ -54,7 +55,8 @@ EM_JS(double, PageNowMs, (), { return performance.now(); });
 // Today as year * 10000 + month * 100 + day.
 EM_JS(int, PageToday, (), { return KalvendoPage.today(); });
 EM_JS(double, PageSeed, (), { return KalvendoPage.seed(); });
-EM_JS(void, PageTerminalWrite, (const char* utf8), { KalvendoPage.terminalWrite(UTF8ToString(utf8)); });
+EM_JS(void, PageTerminalWrite, (const char* utf8),
+      { KalvendoPage.terminalWrite(UTF8ToString(utf8)); });
 
 // Bits of a key record's mods.
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
@@ -143,8 +145,9 @@ void WebHost::TakePageKeys() {
   char code[64], key[64];
   int mods = 0;
   while (PageTakeKey(code, sizeof code, key, sizeof key, &mods) != 0) {
-    HandleKey(code, key,
-              {(mods & kShift) != 0, (mods & kCtrl) != 0, (mods & kAlt) != 0, (mods & kNumLock) != 0});
+    HandleKey(
+        code, key,
+        {(mods & kShift) != 0, (mods & kCtrl) != 0, (mods & kAlt) != 0, (mods & kNumLock) != 0});
   }
 }
 

@@ -47,12 +47,12 @@ class PageTest:
         ActionChains(self.driver).send_keys(keys).perform()
 
     def shows(self, golden, timeout_s=20):
-        """Waits until the canvas shows the golden screen at a whole factor."""
+        """Waits until the browser shows the golden screen on the canvas, at a whole factor."""
         shot = os.path.join(self.work, "canvas.png")
         actual = os.path.join(self.work, golden + "-ACTUAL.png")
         deadline = time.monotonic() + timeout_s
         while True:
-            webpage.canvas_png(self.driver, shot)
+            webpage.screen_png(self.driver, shot)
             result = subprocess.run(
                 [self.args.golden_compare, shot, os.path.join(self.args.golden_dir, golden + ".png"), actual,
                  "--prompt-shape-only"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -97,9 +97,9 @@ class PageTest:
         if lit:
             raise Failure(f"after starting again {lit} pixels below the first question are not black")
 
-    def set_viewport(self, width, height, pixel_ratio=1):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": pixel_ratio, "mobile": False})
+    def set_viewport(self, width, height):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 0, "mobile": False})
 
     def shows_at_scale(self, golden, scale):
         shown = self.shows(golden)
@@ -116,13 +116,9 @@ class PageTest:
         self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER)
         key_event(self.driver, "н", code="KeyY", text="н", key_code=89)  # Y on the Russian layout
         self.shows("pass_today")
-        # A bigger window: the picture is drawn again at the next whole
-        # factor; on a screen of two device pixels per CSS pixel, at twice
-        # the CSS size.
+        # A bigger window: the picture is drawn again at the next whole factor.
         self.set_viewport(1920, 1440 + BAR_PX)
         self.shows_at_scale("pass_today", 3)
-        self.set_viewport(640, 480 + BAR_PX, pixel_ratio=2)
-        self.shows_at_scale("pass_today", 2)
         self.set_viewport(1280, 960 + BAR_PX)
         self.shows("pass_today")
         # Alt+Enter and F11 switch fullscreen and never reach the program.
@@ -134,6 +130,14 @@ class PageTest:
         self.shows("pass_today")
         self.type(Keys.ESCAPE)
         self.ended_with(0)
+
+    def pass_on_a_scaled_screen(self, url):
+        # The canvas counted in device pixels, its CSS height no whole number:
+        # the picture still shown without resampling.
+        self.driver.get(url + "index.html?date=2026-12-22&seed=1")
+        wait_for(self.driver, "the first frame", "KalvendoPage.state === 'running' && KalvendoPage.frames > 0")
+        self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER + "y")
+        self.shows_at_scale("pass_today", 2)
 
     def no_pass_and_ctrl_break(self):
         self.start_again()
@@ -193,12 +197,16 @@ def main():
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             if errors:
                 raise Failure(f"the page logged errors: {errors}")
+            # Screens of 2 and of 1.25 device pixels per CSS pixel.
+            for pixel_ratio, width, height in ((2, 640, 480 + BAR_PX), (1.25, 1024, 768 + BAR_PX)):
+                with webpage.browser(width, height, pixel_ratio) as scaled:
+                    PageTest(scaled, args, work).pass_on_a_scaled_screen(url)
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("the page passed: yes, no and phone keyboard passes, resize, fullscreen, Esc, Ctrl+C, run-time error")
+    print("the page passed: yes, no and phone keyboard passes, resize, scaled screens, fullscreen, Esc, Ctrl+C, run-time error")
     return 0
 
 

@@ -68,22 +68,29 @@ def serve(directory):
 
 
 @contextlib.contextmanager
-def browser(width=1280, height=1000):
-    """Headless chromium with a fresh profile and a viewport of width x height CSS pixels at 1x."""
+def browser(width=1280, height=1000, pixel_ratio=1):
+    """Headless chromium with a fresh profile and a viewport of width x height CSS pixels, on a
+    screen of pixel_ratio device pixels per CSS pixel."""
     profile = tempfile.mkdtemp(prefix="kalvendo-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--disable-extensions", "--disable-dev-shm-usage",
-                 f"--user-data-dir={profile}", f"--window-size={width},{height}"):
+                 "--disable-component-update", "--disable-sync", "--disable-extensions",
+                 "--disable-dev-shm-usage", f"--user-data-dir={profile}", f"--window-size={width},{height}"):
         options.add_argument(flag)
+    if pixel_ratio != 1:
+        # A real screen scale: emulating one through DevTools leaves what the
+        # page is told of its device pixels at 1x.
+        options.add_argument(f"--force-device-scale-factor={pixel_ratio}")
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     driver = None
     try:
         driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        # The viewport exactly, whatever the window's frame takes (0: the
+        # screen's own scale).
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                               {"width": width, "height": height, "deviceScaleFactor": 0, "mobile": False})
         yield driver
     finally:
         if driver is not None:
@@ -107,11 +114,15 @@ def wait_for(driver, what, expression, timeout_s=20):
         time.sleep(0.05)
 
 
-def canvas_png(driver, path):
-    """Writes the canvas's own pixels (its backing store) to a PNG file."""
-    url = driver.execute_script("return document.getElementById('picture').toDataURL('image/png');")
+def screen_png(driver, path):
+    """Writes what the browser shows of the canvas, a screenshot of its box, to a PNG file."""
+    box = driver.execute_script(
+        "const box = document.getElementById('picture').getBoundingClientRect();"
+        "return [box.x, box.y, box.width, box.height];")
+    shot = driver.execute_cdp_cmd("Page.captureScreenshot", {
+        "format": "png", "clip": {"x": box[0], "y": box[1], "width": box[2], "height": box[3], "scale": 1}})
     with open(path, "wb") as out:
-        out.write(base64.b64decode(url.split(",", 1)[1]))
+        out.write(base64.b64decode(shot["data"]))
 
 
 def key_event(driver, key, code="", text=None, key_code=0):
