@@ -28,6 +28,13 @@ process_exited() {
   [[ ! -e /proc/$1 ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
 }
 
+# wait_exit PID: waits (10 s at most) for the process to end; sets status.
+wait_exit() {
+  wait_for "the program to exit" 100 process_exited "$1"
+  status=0
+  wait "$1" || status=$?
+}
+
 # start_xvfb [WxHxDEPTH]: an X server (1280x1024x24 unless asked) on a free
 # display; sets xvfb_pid and DISPLAY.
 # Two servers starting at the same moment can pick the same display and one

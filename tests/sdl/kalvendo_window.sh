@@ -90,9 +90,7 @@ viewable() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable
 
 # finish_app: waits for the program to end and sets status.
 finish_app() {
-  wait_for "the program to exit" 100 process_exited "$app_pid"
-  status=0
-  wait "$app_pid" || status=$?
+  wait_exit "$app_pid"
   app_pid=
 }
 

@@ -49,9 +49,7 @@ start_smoke() {
 
 # finish_smoke: waits for the program to end and sets status.
 finish_smoke() {
-  wait_for "the program to exit" 100 process_exited "$smoke_pid"
-  status=0
-  wait "$smoke_pid" || status=$?
+  wait_exit "$smoke_pid"
   smoke_pid=
 }
 
