@@ -60,6 +60,35 @@ bool RowIsBlack(const Surface& picture, int y) {
   return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
 }
 
+// Where each terminal row's content comes from, top down: a console row
+// (>= 0), the strip of the picture that starts at pixel row -(from + 1), or
+// nothing (kBlankRow). Console rows up to the last that holds text, then
+// the strips below them that are not black, a run of black rows becoming
+// one blank row.
+constexpr int kBlankRow = INT32_MIN;
+std::vector<int> RowSources(const Surface& picture, const ConsoleText& text, int scale) {
+  int text_rows = 0;
+  for (int y = 0; y < kConsoleRows; ++y) {
+    for (int x = 0; x < kConsoleColumns; ++x) {
+      if (text.chars[y][x] != ' ' && text.chars[y][x] != 0) text_rows = y + 1;
+    }
+  }
+  std::vector<int> sources;
+  for (int y = 0; y < text_rows; ++y) sources.push_back(y);
+  const int strip_height = kCellHeight / scale;
+  int y = text_rows * kCellHeight;
+  while (y < picture.Height()) {
+    int black = 0;
+    while (y + black < picture.Height() && RowIsBlack(picture, y + black)) ++black;
+    if (y + black == picture.Height()) break;
+    if (black >= strip_height) sources.push_back(kBlankRow);
+    y += black;
+    sources.push_back(-(y + 1));
+    y += strip_height;
+  }
+  return sources;
+}
+
 // A symbol canvas one row of `columns` cells high.
 ChafaCanvasConfig* NewSymbolConfig(int columns) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -291,28 +320,7 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
                                                               const ConsoleText& text, int scale) {
   const int columns = kConsoleColumns * scale;
   if (columns > columns_) return {};
-  int text_rows = 0;
-  for (int y = 0; y < kConsoleRows; ++y) {
-    for (int x = 0; x < kConsoleColumns; ++x) {
-      if (text.chars[y][x] != ' ' && text.chars[y][x] != 0) text_rows = y + 1;
-    }
-  }
-  // Where each terminal row's content comes from: a console row (>= 0), a
-  // strip of the picture starting at pixel row -(from + 1), or nothing.
-  constexpr int kBlank = INT32_MIN;
-  std::vector<int> sources;
-  for (int y = 0; y < text_rows; ++y) sources.push_back(y);
-  const int strip_height = kCellHeight / scale;
-  int y = text_rows * kCellHeight;
-  while (y < picture.Height()) {
-    int black = 0;
-    while (y + black < picture.Height() && RowIsBlack(picture, y + black)) ++black;
-    if (y + black == picture.Height()) break;
-    if (black >= strip_height) sources.push_back(kBlank);
-    y += black;
-    sources.push_back(-(y + 1));
-    y += strip_height;
-  }
+  const std::vector<int> sources = RowSources(picture, text, scale);
   if (static_cast<int>(sources.size()) > rows_) return {};
 
   // Drawn text is shown as text: its pixels are left out of the symbols.
@@ -327,7 +335,7 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
   std::vector<Row> cells(rows_, Row(columns_, Cell{}));
   for (size_t row = 0; row < sources.size(); ++row) {
     const int from = sources[row];
-    if (from == kBlank) continue;
+    if (from == kBlankRow) continue;
     if (from >= 0) {
       for (int x = 0; x < kConsoleColumns; ++x) {
         cells[row][x] = {Printable(text.chars[from][x]), static_cast<uint8_t>(text.attrs[from][x] & 15), 0};
@@ -340,7 +348,7 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
     for (const DrawnText& drawn : text.drawn) {
       // The row of the middle of its capitals.
       const int middle = drawn.y + drawn.height * 3 / 8;
-      if (middle < top || middle >= top + strip_height) continue;
+      if (middle < top || middle >= top + kCellHeight / scale) continue;
       const int first = drawn.x * columns / picture.Width();
       for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
         if (first + static_cast<int>(i) < 0) continue;
@@ -358,20 +366,7 @@ std::string TerminalPicture::SymbolFrame(const Surface& picture, const ConsoleTe
     if (!cells.empty()) break;
   }
   if (cells.empty()) {
-    // What the frame needs at the smallest scale, counted without a limit.
-    const int saved_rows = rows_;
-    const int saved_columns = columns_;
-    rows_ = 1 << 16;
-    columns_ = kConsoleColumns;
-    size_t needed = 0;
-    const std::vector<Row> all = SymbolRows(picture, text, 1);
-    for (size_t row = 0; row < all.size(); ++row) {
-      if (std::any_of(all[row].begin(), all[row].end(), [](const Cell& c) { return !(c == Cell{}); })) {
-        needed = row + 1;
-      }
-    }
-    rows_ = saved_rows;
-    columns_ = saved_columns;
+    const size_t needed = RowSources(picture, text, 1).size();
     return Request("Please make the terminal at least " + std::to_string(kConsoleColumns) + "x" +
                    std::to_string(std::max<size_t>(needed, 1)) + " (it is " + std::to_string(columns_) +
                    "x" + std::to_string(rows_) + ")");
