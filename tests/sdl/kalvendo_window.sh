@@ -7,16 +7,19 @@
 # putting the report on the clipboard, Shift+Insert typing a pasted year and
 # F11 back to the window; with no window manager (a kiosk), Alt+Enter
 # fullscreen, a screenshot that cannot be written and the pointer hidden
-# while typing; and the window system going away under the program.
+# while typing, and a fullscreen request that nobody carries out; and the
+# window system going away under the program.
 #
-# usage: kalvendo_window.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN GOLDEN_DIR
+# usage: kalvendo_window.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN
+#                           PRETEND_WM GOLDEN_DIR
 set -euo pipefail
 
 kalvendo=$1
 sharp_compare=$2
 close_window=$3
 pointer_shown=$4
-golden_dir=$5
+pretend_wm=$5
+golden_dir=$6
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -241,12 +244,22 @@ start_xvfb 1366x768x24
 home=$work/kiosk
 mkdir -p "$home/Pictures"
 start_app kiosk "$home"
-press alt+Return
-expect_geometry 1366x768+0+0 "Alt+Enter in the window"
 press Print
 wait_for "PrintScreen to write a PNG" 50 saved_one '*'
 saved=$work/kiosk.png
 cp "$(shots '*')" "$saved"
+# Where something claims to be a window manager but no fullscreen comes,
+# SDL believes the window is as large as the screen: the picture must still
+# fill the window it really has.
+"$pretend_wm" || fail "could not pretend a window manager"
+press F11
+sleep 0.5
+expect_geometry 640x480+363+144 "F11 that nobody carries out"
+expect_sharp shoot_window "$saved" 640x480+0+0
+press F11
+xprop -root -remove _NET_SUPPORTING_WM_CHECK
+press alt+Return
+expect_geometry 1366x768+0+0 "Alt+Enter in the window"
 expect_sharp shoot_screen "$saved" 1024x768+171+0
 # A screenshot that cannot be written is said in the title, and nothing else
 # changes.
