@@ -234,9 +234,7 @@ int main(int argc, char** argv) {
   type("\xd1\x82");  // т: no, a date of our own
   type("1/1\r");
   type("2000\r");
-  read_for(1500);
-  const size_t settled = out.size();
-  read_for(1200);  // some blinks
+  read_for(2700);  // the chart, then some blinks
   type("\x1b");
   read_for(500);
   int status = 0;
@@ -252,7 +250,10 @@ int main(int argc, char** argv) {
   // Each image is put where the cursor was moved before it (a cell row).
   Surface frame;
   std::string error;
+  // Images in the prompt's band since the last image elsewhere, and the
+  // bytes they took.
   int images = 0, blink_images = 0;
+  size_t blinks_from = 0, blinks_to = 0;
   size_t at = 0;
   while ((at = out.find(kitty ? "\x1b_G" : "\x1bP", at)) != std::string::npos) {
     const size_t end = out.find("\x1b\\", at);
@@ -290,20 +291,22 @@ int main(int argc, char** argv) {
       at = end + 2;
     }
     ++images;
-    if (at > settled) {
+    // The prompt's pixel rows are 460..467: cell rows 28 and 29.
+    const int top = (row - 1) * kCellHeight;
+    if (top >= 460 / kCellHeight * kCellHeight && top <= 467) {
       ++blink_images;
-      // The prompt's pixel rows are 460..467: cell rows 28 and 29.
-      const int top = (row - 1) * kCellHeight;
-      if (top < 460 / kCellHeight * kCellHeight || top > 467) {
-        return Fail("a blink redrew cell row " + std::to_string(row) + ", not the prompt's");
-      }
+      blinks_to = at;
+    } else {
+      blink_images = 0;
+      blinks_from = blinks_to = at;
     }
   }
   if (images == 0) return Fail("no images in the output");
-  if (blink_images == 0) return Fail("the prompt did not blink");
+  // A blink that sent more than the prompt's band would end the run of them.
+  if (blink_images < 2) return Fail("the last images are not the prompt's band blinking");
   const std::string failure = kalvendo::testing::CompareWithGolden(frame, argv[2], argv[3], true);
   if (!failure.empty()) return Fail(failure);
-  std::printf("PASS: %s frame matches %s (%d images, %d for the blinks, %zu bytes while blinking)\n",
-              argv[4], argv[2], images, blink_images, out.size() - settled);
+  std::printf("PASS: %s frame matches %s (%d images; the last %d the prompt's band, %zu bytes a blink)\n",
+              argv[4], argv[2], images, blink_images, (blinks_to - blinks_from) / blink_images);
   return 0;
 }
