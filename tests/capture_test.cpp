@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "test_support.hpp"
 
@@ -17,17 +20,38 @@ namespace {
 using namespace platform;
 namespace fs = std::filesystem;
 
-// A scratch home with HOME and XDG_CONFIG_HOME pointed at it.
+// A scratch home with HOME pointed at it and XDG_CONFIG_HOME unset; the
+// process's own environment comes back afterwards.
 class ScratchHome : public ::testing::Test {
  protected:
   void SetUp() override {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "TZ"}) {
+      const char* value = std::getenv(name);
+      saved.push_back({name, value != nullptr, value != nullptr ? value : ""});
+    }
     char name[] = "/tmp/kalvendo_capture_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     home = name;
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
   }
-  void TearDown() override { fs::remove_all(home); }
+  void TearDown() override {
+    fs::remove_all(home);
+    for (const Saved& variable : saved) {
+      if (variable.set) {
+        setenv(variable.name, variable.value.c_str(), 1);
+      } else {
+        unsetenv(variable.name);
+      }
+    }
+    tzset();
+  }
+  struct Saved {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved;
   void UserDirs(const std::string& line) {
     fs::create_directories(home + "/.config");
     std::ofstream(home + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
