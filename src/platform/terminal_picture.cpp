@@ -1,6 +1,9 @@
 // Terminal picture: the frame as cells (symbols) or image bands (pixels),
 // compared with what the terminal shows so only the difference is written.
-// libchafa turns pixels into symbols and encodes sixel and kitty images.
+// libchafa chooses the symbols. The sixel and kitty images are our own:
+// libchafa 1.12's sixel encoder quantises the palette (its colours come back
+// off by a few levels) and its kitty images ask for replies, which would
+// arrive as keys; with 16 colours both encoders are short.
 #include "platform/terminal_picture.hpp"
 
 #include <chafa.h>

@@ -6,7 +6,7 @@
 // the band of cell rows its changed pixel rows lie in.
 //
 // With symbols the screen is shared out by rows. The console's rows, from
-// the first to the last that holds text, are real text in their 16 colours,
+// the top to the last that holds text, are real text in their 16 colours,
 // cell for cell (80 columns). Below them the picture's rows that are not
 // covered by that text are drawn as coloured Unicode symbols by libchafa,
 // in strips one terminal row high: 8x16 picture pixels per terminal cell
