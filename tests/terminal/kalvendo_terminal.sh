@@ -53,7 +53,7 @@ start_app() {
 program_started() {
   local pid=$1
   while [[ -n $pid && $(cat "/proc/$pid/comm" 2>/dev/null) != "$(basename "$kalvendo" | cut -c1-15)" ]]; do
-    pid=$(awk '{print $1}' "/proc/$pid/task/$pid/children" 2>/dev/null)
+    pid=$(awk -v parent="$pid" '$4 == parent { print $1; exit }' /proc/[0-9]*/stat 2>/dev/null)
   done
   app_pid=$pid
   [[ -n $app_pid ]]
