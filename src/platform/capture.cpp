@@ -83,7 +83,7 @@ bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t 
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      why = std::strerror(errno);
+      why = dir + ": " + std::strerror(errno);
       return false;
     }
     close(fd);
