@@ -24,8 +24,9 @@ class WebHost : public Host {
   bool OpenDisplay(int width, int height, std::string& why) override;
   // Keeps the last picture on the canvas (the page says the program ended).
   void CloseDisplay() override;
-  // Draws only the rows that changed since the last present; the host keeps
-  // the picture and redraws it by itself when the canvas changes size.
+  // Draws only the rows that changed since the last present (the first after
+  // opening, the whole canvas); the host keeps the picture and redraws it by
+  // itself when the canvas changes size.
   void Present(const Surface& surface) override;
   // Suspends the program until a key, a Ctrl+Break or the deadline. A
   // resize of the canvas is handled here and never returned. Without a
