@@ -16,7 +16,8 @@ import time
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-import webpage
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import webpage  # noqa: E402
 
 BLINKING_CANVAS = ("data:text/html,<canvas id=c width=1280 height=960></canvas><script>"
                    "const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"

@@ -24,7 +24,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import webpage
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import webpage  # noqa: E402
 from webpage import Failure, key_event, page_value, wait_for
 
 BAR_PX = 38  # the line below the picture, 2.5em of 15px, rounded up
