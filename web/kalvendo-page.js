@@ -12,12 +12,12 @@ const KalvendoPage = (() => {
   const fixedSeed = params.has('seed') ? Number(params.get('seed')) >>> 0 : null;
 
   const canvas = document.getElementById('picture');
-  let context = null;
   const keyboard = document.getElementById('keyboard');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
 
+  let context = null;
   const keys = [];
   let waiter = null;
   let timer = 0;
