@@ -41,9 +41,10 @@ class SdlHost : public Host {
   SdlHost& operator=(const SdlHost&) = delete;
 
   // Opens a window titled "Kalvendo" at the largest whole factor of the
-  // picture's size that fits in 85% of the usable desktop, at least 1x. Fails, with SDL's reason or ours, when there
-  // is no window system; SDL's "offscreen" and "dummy" drivers count as none
-  // unless SDL_VIDEODRIVER asks for them. While open, SIGINT, SIGTERM and
+  // picture's size that fits in 85% of the usable desktop, at least 1x.
+  // Fails, with SDL's reason or ours, when there is no window system; SDL's
+  // "offscreen" and "dummy" drivers count as none unless SDL_VIDEODRIVER
+  // asks for them. While open, SIGINT, SIGTERM and
   // SIGHUP (those not ignored at start) become kQuit with status 128 +
   // signal number. A lost X connection ends the process at once with
   // kWindowSystemGoneStatus and a line on stderr; a window destroyed by
@@ -59,8 +60,9 @@ class SdlHost : public Host {
   void Present(const Surface& surface) override;
   // Sleeps in SDL's event wait until a key, a Ctrl+Break, a quit or the
   // deadline. Window events (expose, resize) and the window's own keys are
-  // handled here and never returned; a paste comes back as typed keys. Without a display no key can come: it
-  // sleeps to the deadline, and a wait without one gets kQuit (status 0).
+  // handled here and never returned; a paste comes back as typed keys.
+  // Without a display no key can come: it sleeps to the deadline, and a wait
+  // without one gets kQuit (status 0).
   bool WaitEvent(int64_t deadline_ms, KeyEvent& event) override;
   // Monotonic milliseconds since the host was made.
   int64_t NowMs() override;
