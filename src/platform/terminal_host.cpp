@@ -146,7 +146,9 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   last_ = Surface(width, height);
   Write(kEnterScreen);
   std::string typed_ahead;
-  picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead));
+  const char* term = std::getenv("TERM");
+  const bool console_font = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead), console_font);
   std::vector<KeyEvent> keys;
   decoder_.Feed(typed_ahead, keys);
   pending_.insert(pending_.end(), keys.begin(), keys.end());

@@ -93,7 +93,7 @@ std::vector<int> RowSources(const Surface& picture, const ConsoleText& text, int
 }
 
 // A symbol canvas one row of `columns` cells high.
-ChafaCanvasConfig* NewSymbolConfig(int columns) {
+ChafaCanvasConfig* NewSymbolConfig(int columns, bool console_font) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
   chafa_canvas_config_set_geometry(config, columns, 1);
@@ -104,10 +104,12 @@ ChafaCanvasConfig* NewSymbolConfig(int columns) {
   chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
   chafa_canvas_config_set_work_factor(config, 1.0f);
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  // Narrow symbols every terminal font has: blocks, box lines, braille.
-  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
-                                            CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
-                                            CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_BRAILLE));
+  // Narrow symbols a terminal's fonts have: blocks, box lines, braille; a
+  // console font (256 or 512 glyphs) only the full and half blocks.
+  const auto tags = console_font ? CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF
+                                 : CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                       CHAFA_SYMBOL_TAG_BRAILLE;
+  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(tags));
   chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(
                                                CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
   chafa_canvas_config_set_symbol_map(config, symbols);
@@ -215,7 +217,8 @@ ConsoleText ConsoleText::Current() {
   return text;
 }
 
-TerminalPicture::TerminalPicture(TerminalGraphics graphics) : graphics_(graphics) {
+TerminalPicture::TerminalPicture(TerminalGraphics graphics, bool console_font)
+    : graphics_(graphics), console_font_(console_font) {
   // A strip is one row of cells: threads would cost more than they save.
   chafa_set_n_threads(1);
 }
@@ -301,7 +304,7 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, 
     rgba[i * 4 + 2] = colour.b;
     rgba[i * 4 + 3] = 255;
   }
-  ChafaCanvasConfig* config = NewSymbolConfig(columns);
+  ChafaCanvasConfig* config = NewSymbolConfig(columns, console_font_);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px,
                                kChafaCell, width_px * 4);

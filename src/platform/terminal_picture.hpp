@@ -49,7 +49,9 @@ struct ConsoleText {
 
 class TerminalPicture {
  public:
-  explicit TerminalPicture(TerminalGraphics graphics);
+  // console_font: the terminal's font has only a console's few hundred
+  // glyphs (the Linux console), so symbols are only full and half blocks.
+  explicit TerminalPicture(TerminalGraphics graphics, bool console_font = false);
   ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
@@ -83,6 +85,7 @@ class TerminalPicture {
   std::string Request(const std::string& what);
 
   TerminalGraphics graphics_;
+  bool console_font_;
   int columns_ = 0;
   int rows_ = 0;
   int cell_width_px_ = 0;

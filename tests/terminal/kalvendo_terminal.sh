@@ -32,6 +32,8 @@ for tool in tmux stty; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 export TERM=xterm-256color
+# tmux reads and shows UTF-8 only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 
 # start_app NAME COLUMNS ROWS [SHELL-PREFIX]: the program in a new tmux
 # window.
@@ -81,26 +83,32 @@ finish_app() {
 type_bytes() { tmx send-keys -t "$1" -l -- "$2"; }
 press() { tmx send-keys -t "$1" "$2"; }
 
-# --- A whole pass at 80x25: no to today with the Russian letter т, then
-# the date typed.
+# type_pass NAME: a whole pass, no to today with the Russian letter т, then
+# the date typed; returns at the blinking prompt.
+type_pass() {
+  wait_screen "$1" "Введите год своего рождения:"
+  type_bytes "$1" "1975"
+  press "$1" Enter
+  wait_screen "$1" "Введите дату своего рождения [день/месяц]:"
+  type_bytes "$1" "17/11"
+  press "$1" Enter
+  wait_screen "$1" "[y/n] ?"
+  type_bytes "$1" "т"
+  wait_screen "$1" "Дата [день/месяц]:"
+  type_bytes "$1" "1/1"
+  press "$1" Enter
+  wait_screen "$1" "Год:"
+  type_bytes "$1" "2000"
+  press "$1" Enter
+  wait_screen "$1" "Press any key to continue or Esc to exit"
+}
+
+# --- A whole pass at 80x25.
 start_app pass 80 25
 wait_screen pass "Введите год своего рождения:"
 [[ $(tmx display -p -t pass '#{alternate_on}') == 1 ]] || fail "pass: the alternate screen is not used"
 [[ $(stty -a <"/proc/$app_pid/fd/0") == *-echo* ]] || fail "pass: the terminal still echoes"
-type_bytes pass "1975"
-press pass Enter
-wait_screen pass "Введите дату своего рождения [день/месяц]:"
-type_bytes pass "17/11"
-press pass Enter
-wait_screen pass "[y/n] ?"
-type_bytes pass "т"
-wait_screen pass "Дата [день/месяц]:"
-type_bytes pass "1/1"
-press pass Enter
-wait_screen pass "Год:"
-type_bytes pass "2000"
-press pass Enter
-wait_screen pass "Press any key to continue or Esc to exit"
+type_pass pass
 sleep 0.5  # one more blink, so the screen is the settled one
 screen_text pass >"$work/pass.txt"
 if ! cmp -s "$work/pass.txt" "$golden_dir/pass_typed.txt"; then
@@ -155,6 +163,15 @@ press pass Escape
 finish_app pass 0
 # Choosing the terminal left no trace of the window library's probing.
 [[ ! -s $work/pass.err ]] || fail "pass: wrote to standard error: $(cat "$work/pass.err")"
+
+# --- On the Linux console (a font of a few hundred glyphs) the chart is
+# drawn with full and half blocks only.
+start_app console 80 25 "export TERM=linux; "
+type_pass console
+symbols=$(screen_text console | sed -n '12,23p' | grep -o '[^ -~]' | sort -u | tr -d '\n')
+[[ -n $symbols && -z ${symbols//[▀▄█▌▐]/} ]] || fail "console: symbols other than blocks in the chart: $symbols"
+press console Escape
+finish_app console 0
 
 # --- Every way out gives the terminal back.
 start_app ctrl_c 80 25
