@@ -131,8 +131,10 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   sigaction(SIGWINCH, &action, &previous_winch);
   signals_.Start(
       [](int signo) {
+        // Through wake_write_fd, which CloseDisplay clears before it closes the pipe.
         const auto byte = static_cast<unsigned char>(signo);
-        if (write(pipe_fds[1], &byte, 1) < 0) {
+        const int fd = wake_write_fd;
+        if (fd >= 0 && write(fd, &byte, 1) < 0) {
           // A full pipe holds a wake-up already.
         }
       },
