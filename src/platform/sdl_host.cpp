@@ -38,6 +38,7 @@
 #include "kalvendo_icon.hpp"
 #include "platform/capture.hpp"
 #include "platform/crt.hpp"
+#include "platform/changed_rows.hpp"
 #include "platform/keymap.hpp"
 #include "platform/posix_terminal.hpp"
 #include "platform/scaler.hpp"
@@ -399,18 +400,8 @@ void SdlHost::PasteText() {
 void SdlHost::Present(const Surface& surface) {
   if (window_ == nullptr || window_lost_) return;
   if (surface.Width() != width_ || surface.Height() != height_) return;
-  int first = -1, last = -1;
-  const uint8_t* pixels = surface.Pixels().data();
-  for (int y = 0; y < height_; ++y) {
-    const size_t offset = static_cast<size_t>(y) * width_;
-    if (std::equal(pixels + offset, pixels + offset + width_, shown_.begin() + offset)) continue;
-    std::copy(pixels + offset, pixels + offset + width_, shown_.begin() + offset);
-    {
-      if (first < 0) first = y;
-      last = y;
-    }
-  }
-  if (first >= 0) DrawRows(first, last, false);
+  const RowSpan changed = CopyChangedRows(surface, shown_);
+  if (changed.first <= changed.last) DrawRows(changed.first, changed.last, false);
 }
 
 void SdlHost::Redraw() {
