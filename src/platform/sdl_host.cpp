@@ -40,6 +40,7 @@
 #include "platform/crt.hpp"
 #include "platform/changed_rows.hpp"
 #include "platform/keymap.hpp"
+#include "platform/posix_clock.hpp"
 #include "platform/posix_terminal.hpp"
 #include "platform/scaler.hpp"
 
@@ -665,19 +666,9 @@ int64_t SdlHost::NowMs() {
       .count();
 }
 
-HostDate SdlHost::Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
+HostDate SdlHost::Today() { return PosixToday(); }
 
-uint32_t SdlHost::RandomSeed() {
-  const auto ns =
-      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
-                            std::chrono::steady_clock::now().time_since_epoch().count());
-  return static_cast<uint32_t>(ns ^ (ns >> 32));
-}
+uint32_t SdlHost::RandomSeed() { return PosixRandomSeed(); }
 
 bool SdlHost::TerminalWrite(const std::string& utf8) { return PosixTerminalWrite(utf8); }
 
