@@ -48,6 +48,12 @@ cmake --build "$build_dir" -j"$jobs"
 case "$mode" in
   run) exec "$build_dir/kalvendo" ;;
   test)
+    # A home of the tests' own: browsers, X servers and GL drivers keep
+    # caches and settings there, and none of that belongs to the person.
+    test_home=$(mktemp -d)
+    trap 'rm -rf "$test_home"' EXIT
+    export HOME=$test_home XDG_CACHE_HOME=$test_home/.cache XDG_CONFIG_HOME=$test_home/.config \
+      XDG_DATA_HOME=$test_home/.local/share XDG_STATE_HOME=$test_home/.local/state
     ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
     # Sanitizer build, fuzzing and the long run.
     bash "$top/tools/deep_checks.sh"
