@@ -3,10 +3,14 @@
 // window and the terminal hosts).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "platform/host.hpp"
 
 namespace kalvendo::platform {
 
@@ -52,6 +56,27 @@ class SignalWatch {
  private:
   std::thread thread_;
   int pipe_[2] = {-1, -1};
+};
+
+// What every host that runs as an ordinary POSIX process shares: the clocks,
+// today's local date, a seed from the wall clock, and standard input and
+// output as text mode's terminal.
+class PosixHost : public Host {
+ public:
+  // Ignores SIGPIPE, so writing to a closed pipe is an error return.
+  PosixHost();
+  // Monotonic milliseconds since the host was made.
+  int64_t NowMs() override;
+  // The local calendar date.
+  HostDate Today() override;
+  // Different on every run: taken from the wall clock.
+  uint32_t RandomSeed() override;
+  // PosixTerminalWrite and PosixTerminalReadLine.
+  bool TerminalWrite(const std::string& utf8) override;
+  bool TerminalReadLine(std::string& utf8_line) override;
+
+ private:
+  const std::chrono::steady_clock::time_point epoch_;
 };
 
 }  // namespace kalvendo::platform

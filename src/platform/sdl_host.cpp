@@ -40,7 +40,6 @@
 #include "platform/crt.hpp"
 #include "platform/changed_rows.hpp"
 #include "platform/keymap.hpp"
-#include "platform/posix_clock.hpp"
 #include "platform/posix_terminal.hpp"
 #include "platform/scaler.hpp"
 
@@ -181,8 +180,6 @@ bool AskedForDriver(const char* driver) {
 }
 
 }  // namespace
-
-SdlHost::SdlHost() : epoch_(std::chrono::steady_clock::now()) { std::signal(SIGPIPE, SIG_IGN); }
 
 SdlHost::~SdlHost() { CloseDisplay(); }
 
@@ -659,19 +656,5 @@ void SdlHost::StartSignalWatch() {
 }
 
 void SdlHost::StopSignalWatch() { signals_.Stop(); }
-
-int64_t SdlHost::NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               epoch_)
-      .count();
-}
-
-HostDate SdlHost::Today() { return PosixToday(); }
-
-uint32_t SdlHost::RandomSeed() { return PosixRandomSeed(); }
-
-bool SdlHost::TerminalWrite(const std::string& utf8) { return PosixTerminalWrite(utf8); }
-
-bool SdlHost::TerminalReadLine(std::string& utf8_line) { return PosixTerminalReadLine(utf8_line); }
 
 }  // namespace kalvendo::platform

@@ -32,10 +32,9 @@ constexpr int kWindowSystemGoneStatus = 1;
 
 // One SdlHost at a time: while its display is open it owns the process's
 // SIGINT, SIGTERM and SIGHUP handlers.
-class SdlHost : public Host {
+class SdlHost : public PosixHost {
  public:
-  // Ignores SIGPIPE, so writing to a closed pipe is an error return.
-  SdlHost();
+  SdlHost() = default;
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -64,17 +63,6 @@ class SdlHost : public Host {
   // Without a display no key can come: it sleeps to the deadline, and a wait
   // without one gets kQuit (status 0).
   bool WaitEvent(int64_t deadline_ms, KeyEvent& event) override;
-  // Monotonic milliseconds since the host was made.
-  int64_t NowMs() override;
-  // The local calendar date.
-  HostDate Today() override;
-  // Different on every run: taken from the wall clock.
-  uint32_t RandomSeed() override;
-  // All bytes to standard output; false when that fails (a closed pipe too).
-  bool TerminalWrite(const std::string& utf8) override;
-  // One line from standard input, without "\n" or "\r\n"; false at end of
-  // input or on error.
-  bool TerminalReadLine(std::string& utf8_line) override;
 
  private:
   // Draws picture rows first..last into the window, scaled and letterboxed.
@@ -129,7 +117,6 @@ class SdlHost : public Host {
   bool video_started_ = false;
   uint32_t signal_event_type_ = 0;
   SignalWatch signals_;
-  const std::chrono::steady_clock::time_point epoch_;
 };
 
 }  // namespace kalvendo::platform

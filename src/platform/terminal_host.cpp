@@ -21,7 +21,6 @@
 #include <exception>
 #include <vector>
 
-#include "platform/posix_clock.hpp"
 
 extern char** environ;
 
@@ -96,8 +95,6 @@ TerminalGraphics GraphicsFromEnvironment() {
 }
 
 }  // namespace
-
-TerminalHost::TerminalHost() : epoch_(std::chrono::steady_clock::now()) { std::signal(SIGPIPE, SIG_IGN); }
 
 TerminalHost::~TerminalHost() { CloseDisplay(); }
 
@@ -305,18 +302,5 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, KeyEvent& event) {
     if (fds[0].revents != 0) ReadKeys();
   }
 }
-
-int64_t TerminalHost::NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - epoch_)
-      .count();
-}
-
-HostDate TerminalHost::Today() { return PosixToday(); }
-
-uint32_t TerminalHost::RandomSeed() { return PosixRandomSeed(); }
-
-bool TerminalHost::TerminalWrite(const std::string& utf8) { return PosixTerminalWrite(utf8); }
-
-bool TerminalHost::TerminalReadLine(std::string& utf8_line) { return PosixTerminalReadLine(utf8_line); }
 
 }  // namespace kalvendo::platform

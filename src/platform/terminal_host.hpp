@@ -23,10 +23,9 @@ namespace kalvendo::platform {
 
 // One TerminalHost at a time: while its display is open it owns the
 // process's SIGINT, SIGTERM, SIGHUP and SIGWINCH handlers.
-class TerminalHost : public Host {
+class TerminalHost : public PosixHost {
  public:
-  // Ignores SIGPIPE, so writing to a closed pipe is an error return.
-  TerminalHost();
+  TerminalHost() = default;
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -48,11 +47,6 @@ class TerminalHost : public Host {
   // redraws the last picture; it is never returned. Without an open display
   // it gives kQuit (status 0) at once.
   bool WaitEvent(int64_t deadline_ms, KeyEvent& event) override;
-  int64_t NowMs() override;
-  HostDate Today() override;
-  uint32_t RandomSeed() override;
-  bool TerminalWrite(const std::string& utf8) override;
-  bool TerminalReadLine(std::string& utf8_line) override;
 
   // What the open display shows with.
   TerminalGraphics Graphics() const;
@@ -74,7 +68,6 @@ class TerminalHost : public Host {
   int64_t escape_deadline_ms_ = 0;
   std::deque<KeyEvent> pending_;
   SignalWatch signals_;
-  const std::chrono::steady_clock::time_point epoch_;
 };
 
 }  // namespace kalvendo::platform
