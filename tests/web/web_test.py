@@ -69,7 +69,8 @@ class PageTest:
         """Checks the line below the picture: the exit status, then the report (a regular expression)."""
         wait_for(self.driver, "the ended message", "KalvendoPage.state === 'ended'")
         text = self.driver.find_element(By.ID, "status").text
-        expected = re.escape(f"Kalvendo has ended with exit status {status}.") + (" " + report if report else "")
+        expected = (re.escape(f"Kalvendo has ended with exit status {status}.") + (" " + report if report else "") +
+                    re.escape(" Press any key to start again."))
         if not re.fullmatch(expected, text):
             raise Failure(f"the page says {text!r}, not {expected!r}")
         if not self.driver.find_element(By.ID, "again").is_displayed():
