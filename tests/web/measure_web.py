@@ -90,7 +90,8 @@ def main():
 
     print("Page weight:")
     weight(page_dir)
-    with webpage.serve(page_dir) as url, webpage.browser() as driver:
+    with webpage.serve(page_dir) as site, webpage.browser() as driver:
+        url = site.url
         driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
         first_frames = []
         for _ in range(args.loads):

@@ -6,7 +6,7 @@ Russian letter н, a no pass with a typed date, one pass typed on the phone
 keyboard), the canvas's own pixels compared with the desktop's golden screens
 (the blinking prompt by its shape, its colour being random), a resize and the
 fullscreen keys, and the line below the picture after Esc, Ctrl+C and a
-run-time error.
+run-time error; then the page as a web app (web_app_checks.py).
 
 usage: web_test.py --source DIR --build DIR --golden-compare BIN --golden-dir DIR
 """
@@ -25,6 +25,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
+import web_app_checks  # noqa: E402
 import webpage  # noqa: E402
 from webpage import Failure, key_event, page_value, wait_for
 
@@ -81,9 +82,13 @@ class PageTest:
         if focused != element_id:
             raise Failure(f"{element_id} should have the focus, {focused or 'nothing'} has it")
 
-    def start_again(self):
+    def start_again(self, by_key=None):
+        """By the button, or by a key: any key starts again after the end."""
         frames = page_value(self.driver, "KalvendoPage.frames")
-        self.driver.find_element(By.ID, "again").click()
+        if by_key:
+            self.type(by_key)
+        else:
+            self.driver.find_element(By.ID, "again").click()
         wait_for(self.driver, "the program to start again",
                  f"KalvendoPage.state === 'running' && KalvendoPage.frames > {frames}")
         self.focused("picture")
@@ -190,25 +195,36 @@ def main():
     page_dir = webpage.build_page(args.source, args.build)
     work = tempfile.mkdtemp(prefix="kalvendo-web-test-")
     try:
-        with webpage.serve(page_dir) as url, webpage.browser(1280, 960 + BAR_PX) as driver:
+        with webpage.serve(page_dir) as site, webpage.browser(1280, 960 + BAR_PX) as driver:
+            url = site.url
             test = PageTest(driver, args, work)
             test.yes_pass_resize_and_fullscreen(url)
             test.no_pass_and_ctrl_break()
             test.phone_keyboard_pass()
+            web_app_checks.composed_and_pasted_passes(test)
+            web_app_checks.keyboard_leaves_and_returns(test, url)
             test.run_time_error_report(url)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             if errors:
                 raise Failure(f"the page logged errors: {errors}")
+            web_app_checks.offline_after_one_visit(test, page_dir)
             # Screens of 2 and of 1.25 device pixels per CSS pixel.
             for pixel_ratio, width, height in ((2, 640, 480 + BAR_PX), (1.25, 1024, 768 + BAR_PX)):
                 with webpage.browser(width, height, pixel_ratio) as scaled:
                     PageTest(scaled, args, work).pass_on_a_scaled_screen(url)
+        web_app_checks.emulated_phone_backing_store(page_dir)
+        with webpage.browser() as driver:
+            web_app_checks.failed_loads(driver, page_dir)
+            web_app_checks.without_javascript(driver, page_dir)
+        web_app_checks.browser_dies_with_its_test(work)
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("the page passed: yes, no and phone keyboard passes, resize, scaled screens, fullscreen, Esc, Ctrl+C, run-time error")
+    print("the page passed: yes, no, phone keyboard, composed and pasted passes, resize, scaled screens, fullscreen, "
+          "Esc, Ctrl+C, run-time error, Tab, any key to start again, offline, failed loads, no JavaScript, "
+          "an emulated phone, and a killed test's browser")
     return 0
 
 
