@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Figures of the static page: its weight, the time from navigation to the
 first frame in headless chromium, and the CPU an idle page costs at a
-question and at the blinking prompt. Measures and prints; asserts nothing.
+question and at the blinking prompt, beside its anchor measured in the same
+browser at the same window size: a bare canvas as big as the page's that
+fills a prompt-sized strip five times a second. Measures and prints the
+ratio; asserts nothing.
 
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N]
 """
@@ -19,9 +22,20 @@ from selenium.webdriver.common.keys import Keys
 sys.dont_write_bytecode = True  # nothing written beside the sources
 import webpage  # noqa: E402
 
-BLINKING_CANVAS = ("data:text/html,<canvas id=c width=1280 height=960></canvas><script>"
-                   "const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"
-                   "x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; x.fillRect(0, 920, 400, 40); }, 200);</script>")
+BAR_PX = 38  # the page's line below the picture
+
+
+def blinking_canvas(width, height):
+    """A page of one canvas of width x height, a strip of it (the prompt's size at this scale) filled
+    with another colour five times a second, the prompt's blink rate."""
+    scale = max(1, min(width // 640, height // 480))
+    strip = f"x.fillRect(0, {height - 20 * scale}, {400 * scale}, {16 * scale})"
+    return ("data:text/html,<body style='margin:0;background:%23000;overflow:hidden'>"
+            f"<canvas id=c width={width} height={height} style='display:block'></canvas><script>"
+            "const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"
+            f"x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; {strip}; }}, 200);</script>")
+
+
 PAGE_FILES = ("index.html", "kalvendo-page.js", "kalvendo.css", "kalvendo.js", "kalvendo.wasm")
 
 
@@ -59,6 +73,7 @@ def browser_cpu_s(driver):
 
 
 def idle_cpu(driver, what, seconds):
+    """Prints and returns (page main thread busy, all browser processes) as fractions of a core."""
     def metrics():
         values = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return {m["name"]: m["value"] for m in values}
@@ -73,7 +88,15 @@ def idle_cpu(driver, what, seconds):
     total = cpu_after - cpu_before
     print(f"  {what}, {elapsed:.1f} s: page main thread busy {task * 1000:.1f} ms "
           f"({100 * task / elapsed:.2f} % of a core), of it script {script * 1000:.1f} ms; "
-          f"all browser processes {total:.2f} s CPU ({100 * total / elapsed:.1f} % of a core)")
+          f"all browser processes {total:.2f} s CPU ({100 * total / elapsed:.2f} % of a core)")
+    return task / elapsed, total / elapsed
+
+
+def to_prompt(driver, url):
+    driver.get(url + "index.html")
+    webpage.wait_for(driver, "the first frame", "KalvendoPage.frames > 0")
+    ActionChains(driver).send_keys("1975" + Keys.ENTER + "17/11" + Keys.ENTER + "y").perform()
+    webpage.wait_for(driver, "the blinking prompt", "KalvendoPage.frames > 3")
 
 
 def main():
@@ -102,18 +125,23 @@ def main():
 
         print("Idle CPU:")
         driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
-        # What the browser costs with no page, and for any canvas changed
-        # five times a second (the prompt's blink rate), to compare with.
+        # What the browser costs with no page, to compare with.
         driver.get("about:blank")
         idle_cpu(driver, "reference: about:blank", args.seconds)
-        driver.get(BLINKING_CANVAS)
-        idle_cpu(driver, "reference: a bare canvas, a strip filled 5 times a second", args.seconds)
         driver.get(url + "index.html")
         webpage.wait_for(driver, "the first frame", "KalvendoPage.frames > 0")
         idle_cpu(driver, "at the first question", args.seconds)
-        ActionChains(driver).send_keys("1975" + Keys.ENTER + "17/11" + Keys.ENTER + "y").perform()
-        webpage.wait_for(driver, "the blinking prompt", "KalvendoPage.frames > 3")
-        idle_cpu(driver, "at the blinking prompt", args.seconds)
+
+    for width, height in ((1280, 1024), (1920, 1080)):
+        print(f"The blinking prompt beside a bare canvas of the same size, window {width}x{height}:")
+        with webpage.serve(page_dir) as site, webpage.browser(width, height) as driver:
+            driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+            driver.get(blinking_canvas(width, height - BAR_PX))
+            anchor = idle_cpu(driver, "anchor: a bare canvas, a strip filled 5 times a second", args.seconds)
+            to_prompt(driver, site.url)
+            page = idle_cpu(driver, "the page at the blinking prompt", args.seconds)
+            print(f"  ratio page / anchor: main thread {page[0] / anchor[0]:.2f}, "
+                  f"all browser processes {page[1] / anchor[1]:.2f}")
     return 0
 
 

@@ -45,7 +45,7 @@ def build_page(source_dir, build_dir):
     """Configures (once) and builds the page; returns the directory to serve."""
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         run(["emcmake", "cmake", "-S", source_dir, "-B", build_dir, "-DCMAKE_BUILD_TYPE=MinSizeRel"])
-    run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2)])
+    run(["cmake", "--build", build_dir, "-j", str(min(8, os.cpu_count() or 2))])
     return os.path.join(build_dir, "page")
 
 
