@@ -1,6 +1,7 @@
 // Keeping the screen: where screenshots go and that they never replace a
 // file, the console text a copy gives, and the keys a paste types.
 #include "hosts/common/capture.hpp"
+#include "hosts/common/console_text.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -91,13 +91,6 @@ const KalvendoPage = (() => {
     }
   }
 
-  // The first line of a paste, typed; the program drops what code page 866
-  // has no form for, and its line input takes at most 126 characters.
-  function paste(text) {
-    const line = text.split(/\r\n|\r|\n/, 1)[0];
-    for (const ch of [...line].slice(0, 126)) queue('', ch, 0);
-  }
-
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
                                 'NumLock', 'ScrollLock', 'Fn', 'Hyper', 'Super']);
 
@@ -148,7 +141,8 @@ const KalvendoPage = (() => {
   window.addEventListener('paste', (event) => {
     if (!running) return;
     event.preventDefault();
-    paste(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+    // The program types the first line's characters that code page 866 has.
+    queue('Paste', event.clipboardData ? event.clipboardData.getData('text/plain') : '', 0);
   }, true);
 
   // The phone keyboard types into the hidden input. It always holds one
@@ -234,7 +228,10 @@ const KalvendoPage = (() => {
   }
 
   fullscreenButton.addEventListener('click', toggleFullscreen);
-  copyButton.addEventListener('click', copyText);
+  copyButton.addEventListener('click', () => {
+    copyText();
+    canvas.focus();  // back to typing, as after the fullscreen button
+  });
   again.addEventListener('click', () => {
     if (page.state === 'failed') {
       location.reload();

@@ -173,6 +173,15 @@ def composed_and_pasted_passes(test):
     ActionChains(driver).key_down(Keys.SHIFT).send_keys(Keys.INSERT).key_up(Keys.SHIFT).perform()
     test.type(Keys.ENTER + "y")
     test.shows("pass_today")
+    # "Copy text" puts the screen reader region's text on the clipboard.
+    clipboard("")
+    driver.find_element(By.ID, "copy").click()
+    copied = wait_for(driver, "the copied text", "window.copied || (navigator.clipboard.readText()"
+                      ".then((text) => { window.copied = text; }), null)")
+    expected = page_value(driver, "[...document.getElementById('console-text').children]"
+                                  ".map((row) => row.textContent).join('\\n')")
+    if copied != expected or "18663" not in copied:
+        raise Failure(f"Copy text put {copied!r} on the clipboard, not {expected!r}")
     test.type(Keys.ESCAPE)
     test.ended_with(0)
 

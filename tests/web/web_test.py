@@ -30,6 +30,16 @@ import webpage  # noqa: E402
 from webpage import Failure, key_event, page_value, wait_for
 
 BAR_PX = 38  # the line below the picture, 2.5em of 15px, rounded up
+# The console's rows after the yes pass, as the screen reader region holds them.
+PASS_TODAY_TEXT = """Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers
+
+Введите год своего рождения: 1975
+Введите дату своего рождения [день/месяц]: 17/11
+18663 дней со дня рождения
+Ваше состояние на 22/12/2026:
+- физический подъем
+- эмоциональный спад
+- интеллектуальный спад"""
 
 
 def parse_args():
@@ -104,6 +114,15 @@ class PageTest:
         if lit:
             raise Failure(f"after starting again {lit} pixels below the first question are not black")
 
+    def reads(self, expected):
+        """The screen reader region holds the console's rows, one element a row."""
+        text = page_value(self.driver, "[...document.getElementById('console-text').children]"
+                                       ".map((row) => row.textContent).join('\\n')")
+        if text != expected:
+            raise Failure(f"the screen reader region holds {text!r}, not {expected!r}")
+        if page_value(self.driver, "document.getElementById('console-text').getAttribute('aria-live')") != "polite":
+            raise Failure("the screen reader region is not a live region")
+
     def set_viewport(self, width, height):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                     {"width": width, "height": height, "deviceScaleFactor": 0, "mobile": False})
@@ -123,6 +142,7 @@ class PageTest:
         self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER)
         key_event(self.driver, "н", code="KeyY", text="н", key_code=89)  # Y on the Russian layout
         self.shows("pass_today")
+        self.reads(PASS_TODAY_TEXT)
         # A bigger window: the picture is drawn again at the next whole factor.
         self.set_viewport(1920, 1440 + BAR_PX)
         self.shows_at_scale("pass_today", 3)

@@ -38,6 +38,7 @@
 #include "text/utf8.hpp"
 #include "kalvendo_icon.hpp"
 #include "hosts/common/capture.hpp"
+#include "hosts/common/console_text.hpp"
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/common/keymap.hpp"
 #include "hosts/posix/posix_host.hpp"
