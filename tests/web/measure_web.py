@@ -36,12 +36,15 @@ def blinking_canvas(width, height):
             f"x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; {strip}; }}, 200);</script>")
 
 
-PAGE_FILES = ("index.html", "kalvendo-page.js", "kalvendo.css", "kalvendo.js", "kalvendo.wasm")
+# What a first view loads; the service worker then keeps these and the rest for use offline.
+PAGE_FILES = ("index.html", "kalvendo-page.js", "kalvendo-load.js", "kalvendo.css", "kalvendo.js", "kalvendo.wasm")
+OFFLINE_FILES = ("kalvendo-sw.js", "kalvendo.webmanifest", "kalvendo.svg", "kalvendo-32.png", "kalvendo-180.png",
+                 "kalvendo-192.png", "kalvendo-512.png")
 
 
-def weight(page_dir):
+def weight(page_dir, files):
     total_raw = total_gzip = 0
-    for name in PAGE_FILES:
+    for name in files:
         with open(os.path.join(page_dir, name), "rb") as f:
             data = f.read()
         packed = len(gzip.compress(data, 9))
@@ -111,8 +114,10 @@ def main():
     webpage.need_tools()
     page_dir = webpage.build_page(args.source, build)
 
-    print("Page weight:")
-    weight(page_dir)
+    print("Page weight, a first view:")
+    weight(page_dir, PAGE_FILES)
+    print("What the service worker keeps besides:")
+    weight(page_dir, OFFLINE_FILES)
     with webpage.serve(page_dir) as site, webpage.browser() as driver:
         url = site.url
         driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
