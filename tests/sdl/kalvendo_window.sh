@@ -191,16 +191,9 @@ wait_for "the title to say what was saved" 30 title_is "Kalvendo: saved $saved"
 # Ctrl+Insert: the report's rows on the clipboard (PrintScreen before it did
 # not reach the prompt, or a new pass would have cleared them).
 press ctrl+Insert
-banner="Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers"
-report="$banner
-
-Введите год своего рождения: 1975
-Введите дату своего рождения [день/месяц]: 17/11
-18663 дней со дня рождения
-Ваше состояние на 22/12/2026:
-- физический подъем
-- эмоциональный спад
-- интеллектуальный спад"
+# The console's rows after the yes pass, as the page's screen reader region has them too.
+report=$(cat "$golden_dir/pass_today.txt")
+banner=${report%%$'\n'*}
 # expect_clipboard TEXT WHAT: waits for the clipboard to hold TEXT.
 expect_clipboard() {
   local clipboard

@@ -30,16 +30,6 @@ import webpage  # noqa: E402
 from webpage import Failure, key_event, page_value, wait_for
 
 BAR_PX = 38  # the line below the picture, 2.5em of 15px, rounded up
-# The console's rows after the yes pass, as the screen reader region holds them.
-PASS_TODAY_TEXT = """Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers
-
-Введите год своего рождения: 1975
-Введите дату своего рождения [день/месяц]: 17/11
-18663 дней со дня рождения
-Ваше состояние на 22/12/2026:
-- физический подъем
-- эмоциональный спад
-- интеллектуальный спад"""
 
 
 def parse_args():
@@ -142,7 +132,8 @@ class PageTest:
         self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER)
         key_event(self.driver, "н", code="KeyY", text="н", key_code=89)  # Y on the Russian layout
         self.shows("pass_today")
-        self.reads(PASS_TODAY_TEXT)
+        with open(os.path.join(self.args.golden_dir, "pass_today.txt"), encoding="utf-8") as f:
+            self.reads(f.read().rstrip("\n"))  # the console's rows, as the window copies them
         # A bigger window: the picture is drawn again at the next whole factor.
         self.set_viewport(1920, 1440 + BAR_PX)
         self.shows_at_scale("pass_today", 3)
