@@ -2,7 +2,8 @@
 
 Loads that fail (a file the server does not give, a site policy that forbids
 WebAssembly, a browser without it, a malformed test date) and the page with
-JavaScript off; the page offline after one visit; the keyboard leaving and
+JavaScript off; the page installable, updated by a new release and offline
+after one visit; the keyboard leaving and
 coming back to the picture; an input method's composition; paste; a key
 that starts again after the end; an emulated phone's backing store; and the
 browser and its driver dying with a test that is killed.
@@ -10,6 +11,7 @@ browser and its driver dying with a test that is killed.
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -83,11 +85,32 @@ def without_javascript(driver, page_dir):
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
 
 
-def offline_after_one_visit(test, page_dir):
+def installs_updates_and_works_offline(test, page_dir, work):
+    """The page is installable; a new release replaces the old one's cache and shows on the visit
+    after; after one visit a reload with the server gone and the network off shows the page."""
     driver = test.driver
-    with webpage.serve(page_dir) as site:
+    site_dir = os.path.join(work, "site")
+    shutil.copytree(page_dir, site_dir)
+    with webpage.serve(site_dir) as site:
         driver.get(site.url + "?date=2026-12-22&seed=1")
         wait_for(driver, "the service worker to take the page", "navigator.serviceWorker.controller !== null")
+        errors = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        manifest_errors = driver.execute_cdp_cmd("Page.getAppManifest", {})["errors"]
+        if errors or manifest_errors:
+            raise Failure(f"the page is not installable: {errors} {manifest_errors}")
+        # A new release: another file, so another cache name.
+        with open(os.path.join(site_dir, "kalvendo-load.js"), "a") as f:
+            f.write("\nwindow.kalvendoRelease = 'next';\n")
+        worker = os.path.join(site_dir, "kalvendo-sw.js")
+        with open(worker) as f:
+            text = f.read()
+        with open(worker, "w") as f:
+            f.write(re.sub(r"const CACHE = '[^']*'", "const CACHE = 'kalvendo-next'", text))
+        driver.refresh()
+        wait_for(driver, "the new release's cache alone",
+                 "(caches.keys().then((names) => { window.names = names.join(); }), window.names === 'kalvendo-next')")
+        driver.refresh()
+        wait_for(driver, "the new release shown", f"{PAGE_LOADED} && window.kalvendoRelease === 'next'")
         site.stop()
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.emulateNetworkConditions",

@@ -218,7 +218,7 @@ def main():
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             if errors:
                 raise Failure(f"the page logged errors: {errors}")
-            web_app_checks.offline_after_one_visit(test, page_dir)
+            web_app_checks.installs_updates_and_works_offline(test, page_dir, work)
             # Screens of 2 and of 1.25 device pixels per CSS pixel.
             for pixel_ratio, width, height in ((2, 640, 480 + BAR_PX), (1.25, 1024, 768 + BAR_PX)):
                 with webpage.browser(width, height, pixel_ratio) as scaled:
