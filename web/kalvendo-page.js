@@ -288,7 +288,9 @@ const KalvendoPage = (() => {
       strip.height = count;
       strip.style.top = first / ratio + 'px';
       strip.style.height = count / ratio + 'px';
-      stripContext = stripContext || strip.getContext('2d', {alpha: false});
+      // Desynchronised as the picture: about a third less per blink than a
+      // strip that waits for the page's frame.
+      stripContext = stripContext || strip.getContext('2d', {alpha: false, desynchronized: true});
       stripFirst = first;
       stripCount = count;
     }

@@ -55,24 +55,27 @@ def weight(page_dir, files):
 
 
 def browser_cpu_s(driver):
-    """CPU seconds used so far by every process of the browser (user + system)."""
+    """CPU seconds used so far by the browser's processes (user + system): all of them, and those
+    of each kind (browser, renderer, gpu-process, utility, zygote)."""
     stats = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as f:
                     fields = f.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{entry}/cmdline") as f:
+                    kind = ([arg[7:] for arg in f.read().replace("\0", " ").split() if arg.startswith("--type=")] or ["browser"])[0]
             except OSError:
                 continue
-            stats[int(entry)] = (int(fields[1]), int(fields[11]) + int(fields[12]))  # ppid, ticks
+            stats[int(entry)] = (int(fields[1]), int(fields[11]) + int(fields[12]), kind)  # ppid, ticks
     driver_pid = driver.service.process.pid
-    ticks = 0
-    for pid, (ppid, pid_ticks) in stats.items():
+    by_kind = {}
+    for pid, (ppid, pid_ticks, kind) in stats.items():
         while ppid in stats and ppid != driver_pid:
             ppid = stats[ppid][0]
         if ppid == driver_pid:
-            ticks += pid_ticks
-    return ticks / os.sysconf("SC_CLK_TCK")
+            by_kind[kind] = by_kind.get(kind, 0) + pid_ticks / os.sysconf("SC_CLK_TCK")
+    return sum(by_kind.values()), by_kind
 
 
 def idle_cpu(driver, what, seconds):
@@ -83,15 +86,17 @@ def idle_cpu(driver, what, seconds):
 
     # Past the browser's own settling after a load.
     time.sleep(5)
-    before, cpu_before, start = metrics(), browser_cpu_s(driver), time.monotonic()
+    before, (cpu_before, kinds_before), start = metrics(), browser_cpu_s(driver), time.monotonic()
     time.sleep(seconds)
-    after, cpu_after, elapsed = metrics(), browser_cpu_s(driver), time.monotonic() - start
+    after, (cpu_after, kinds_after), elapsed = metrics(), browser_cpu_s(driver), time.monotonic() - start
     task = after["TaskDuration"] - before["TaskDuration"]
     script = after["ScriptDuration"] - before["ScriptDuration"]
     total = cpu_after - cpu_before
     print(f"  {what}, {elapsed:.1f} s: page main thread busy {task * 1000:.1f} ms "
           f"({100 * task / elapsed:.2f} % of a core), of it script {script * 1000:.1f} ms; "
-          f"all browser processes {total:.2f} s CPU ({100 * total / elapsed:.2f} % of a core)")
+          f"all browser processes {total:.2f} s CPU ({100 * total / elapsed:.2f} % of a core: " +
+          ", ".join(f"{kind} {100 * (kinds_after[kind] - kinds_before.get(kind, 0)) / elapsed:.2f}"
+                    for kind in sorted(kinds_after)) + ")")
     return task / elapsed, total / elapsed
 
 
