@@ -101,6 +101,10 @@ def idle_cpu(driver, what, seconds):
 
 
 def to_prompt(driver, url):
+    # A second visit, as the page is used: the service worker has kept the
+    # page's files on the first and is idle by now.
+    driver.get(url + "index.html")
+    webpage.wait_for(driver, "the service worker", "navigator.serviceWorker.controller !== null")
     driver.get(url + "index.html")
     webpage.wait_for(driver, "the first frame", "KalvendoPage.frames > 0")
     ActionChains(driver).send_keys("1975" + Keys.ENTER + "17/11" + Keys.ENTER + "y").perform()

@@ -194,9 +194,15 @@ class PageTest:
         enter()
         insert("2/12")
         enter()
-        enter()  # yes: today, 22/12/2026
+        # The key row below the picture gives what the phone's keyboard lacks,
+        # and leaves that keyboard open.
+        row = self.driver.find_element(By.ID, "keys")
+        if not row.is_displayed():
+            raise Failure("no Esc and Enter row on the phone")
+        row.find_element(By.CSS_SELECTOR, "[data-key=Enter]").click()  # yes: today, 22/12/2026
         self.shows("pass_window_at_birth")
-        key_event(self.driver, "Escape", key_code=27)
+        self.focused("keyboard")
+        row.find_element(By.CSS_SELECTOR, "[data-key=Escape]").click()
         self.ended_with(0)
 
 
