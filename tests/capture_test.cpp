@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
@@ -114,10 +114,10 @@ TEST_F(ScratchHome, AFailedScreenshotSaysWhyAndLeavesNothing) {
   EXPECT_FALSE(why.empty());
 }
 
-class ConsoleTextTest : public ScreenTest {
+class ConsoleTextTest : public FreshProgram {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    FreshProgram::SetUp();
     StartGraphics();
   }
 };

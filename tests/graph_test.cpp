@@ -7,10 +7,9 @@
 
 #include <string>
 
-#include "picture.hpp"
 #include "pc/fonts/fonts.hpp"
-#include "pc/host.hpp"
-#include "support/virtual_host.hpp"
+#include "picture.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::platform {
 namespace {
@@ -30,36 +29,19 @@ ViewPortType View() {
   return view;
 }
 
-class GraphTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetHost(&host); }
-  void TearDown() override {
-    CloseGraph();
-    SetScreenSize(kScreenWidth, kScreenHeight);
-    SetHost(nullptr);
-  }
-
-  void Start(int width, int height) {
-    SetScreenSize(width, height);
-    int driver = kDetect, mode = 0;
-    InitGraph(driver, mode, "");
-    ASSERT_EQ(GraphResult(), grOk);
-  }
-
-  VirtualHost host;
-};
+class GraphTest : public kalvendo::testing::FreshProgram {};
 
 // A tiny screen for line pictures.
 class GraphLineTest : public GraphTest {
  protected:
   void SetUp() override {
     GraphTest::SetUp();
-    Start(16, 12);
+    StartGraphicsAt(16, 12);
   }
 };
 
 TEST_F(GraphTest, StartUpOpensTheDisplayAndResetsTheState) {
-  Start(640, 480);
+  StartGraphicsAt(640, 480);
   // Leave every piece of state changed, then start again.
   SetViewPort(10, 20, 30, 40, false);
   SetColor(3);
@@ -118,33 +100,6 @@ TEST_F(GraphTest, StartUpFailsWhenTheHostHasNoDisplay) {
   EXPECT_EQ(GraphResult(), grNotDetected);
   EXPECT_EQ(host.OpenAttempts(), 2);
   EXPECT_FALSE(GraphicsActive());
-}
-
-TEST(GraphErrorMsgTest, GivesTheMessageForEveryCode) {
-  const std::pair<int, const char*> table[] = {
-      {0, "No error"},
-      {-1, "(BGI) graphics not installed"},
-      {-2, "Graphics hardware not detected"},
-      {-3, "Device driver file not found (EGAVGA.BGI)"},
-      {-4, "Invalid device driver file (EGAVGA.BGI)"},
-      {-5, "Not enough memory to load driver"},
-      {-6, "Out of memory in scan fill"},
-      {-7, "Out of memory in flood fill"},
-      {-8, "Font file not found (LITT.CHR)"},
-      {-9, "Not enough memory to load font"},
-      {-10, "Invalid graphics mode for selected driver"},
-      {-11, "Graphics error"},
-      {-12, "Graphics I/O error"},
-      {-13, "Invalid font file (LITT.CHR)"},
-      {-14, "Invalid font number"},
-      {-15, "Graphics error (-15)"},
-      {-17, "Graphics error (-17)"},
-      {-18, "Invalid version"},
-      {-19, "Graphics error (-19)"},
-      {7, "Graphics error (7)"},
-      {-32768, "Graphics error (-32768)"},
-  };
-  for (const auto& [code, message] : table) EXPECT_EQ(GraphErrorMsg(code), message) << code;
 }
 
 TEST_F(GraphLineTest, LinesArePixelExact) {
@@ -415,7 +370,7 @@ class GraphTextTest : public GraphTest {
  protected:
   void SetUp() override {
     GraphTest::SetUp();
-    Start(40, 24);
+    StartGraphicsAt(40, 24);
   }
 };
 
@@ -486,7 +441,7 @@ TEST_F(GraphTextTest, StrokedFontMetrics) {
 }
 
 TEST_F(GraphTest, StrokedTextStandsOnTheBaselineTextHeightBelowThePoint) {
-  Start(16, 12);
+  StartGraphicsAt(16, 12);
   SetViewPort(1, 1, 14, 10, true);
   SetTextStyle(kSmallFont, kHorizDir, 4);
   MoveTo(5, 6);

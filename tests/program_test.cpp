@@ -5,27 +5,24 @@
 #include <regex>
 
 #include "golden.hpp"
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
 
 using namespace platform;
 
-class ProgramTest : public ::testing::Test {
+// The host's keys running out ends a run with kRanOutStatus, so a run that
+// exits 0 was ended by its own Esc or a closed window.
+class ProgramTest : public FreshProgram {
  protected:
   void SetUp() override {
-    SetScreenSize(kScreenWidth, kScreenHeight);
+    FreshProgram::SetUp();
     host.SetToday({2026, 12, 22});
   }
-  void TearDown() override { SetHost(nullptr); }
 
   // Ends the current pass after its prompt has blinked for a while.
   void EndPass(uint8_t key) { host.Pause(1000).Key(key); }
-
-  static std::string Row(int y) { return Cp866ToUtf8(RowText(y)); }
-
-  VirtualHost host;
 };
 
 TEST_F(ProgramTest, PassWithTodaysDate) {
@@ -103,6 +100,7 @@ TEST_F(ProgramTest, UncountableTargetShowsWhyAndNoChart) {
 
   // The end-of-pass prompt looks as it does after a chart: same place, same font.
   VirtualHost charted;
+  charted.SetQuitStatus(kRanOutStatus);
   charted.Type("1975\r").Type("17/11\r").Key('n').Type("1/1\r").Type("2000\r").Pause(1000).Key(27);
   ASSERT_EQ(kalvendo::Run(charted), 0);
   int prompt_pixels = 0;
@@ -129,6 +127,7 @@ TEST_F(ProgramTest, ClosingTheWindowEndsAtOnceAtEveryPrompt) {
   };
   for (const auto& c : cases) {
     VirtualHost run_host;
+    run_host.SetQuitStatus(kRanOutStatus);
     c.keys(run_host);
     run_host.Quit(0).Type("more keys that must not be read");
     EXPECT_EQ(kalvendo::Run(run_host), 0) << c.where;

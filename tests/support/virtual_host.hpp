@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/host.hpp"
@@ -22,6 +23,9 @@ class VirtualHost : public Host {
   // forward to it. Once the script is empty, a wait that reaches kIdleLimitMs
   // past the last event gets kQuit with quit_status, so every run ends.
   static constexpr int64_t kIdleLimitMs = 5000;
+  // A quit_status no ending of the program's own gives, for runs that must
+  // end by their own keys.
+  static constexpr int kRanOutStatus = 99;
   VirtualHost& Key(uint8_t code);
   // Each byte of cp866 as a key; "\r" is Enter.
   VirtualHost& Type(std::string_view cp866);
@@ -35,8 +39,12 @@ class VirtualHost : public Host {
   // Terminal input for text mode, one line each; none left is end of input.
   VirtualHost& TerminalLine(std::string utf8);
 
-  // Make OpenDisplay fail this many times first (-1: always).
-  void RefuseDisplay(int times) { refusals_left_ = times; }
+  // Make OpenDisplay fail this many times first (-1: always), saying why
+  // (an empty reason leaves `why` as it was given).
+  void RefuseDisplay(int times, std::string why = "no display (refused by the test)") {
+    refusals_left_ = times;
+    refusal_reason_ = std::move(why);
+  }
   void SetToday(HostDate date) { today_ = date; }
   void SetSeed(uint32_t seed) { seed_ = seed; }
   void SetQuitStatus(int status) { quit_status_ = status; }
@@ -77,6 +85,7 @@ class VirtualHost : public Host {
   Surface last_presented_;
   ConsoleGrid last_console_;
   std::function<void(const Surface&, int64_t)> on_present_;
+  std::string refusal_reason_;
   HostDate today_{2026, 12, 22};
   uint32_t seed_ = 12345;
   int64_t now_ms_ = 0;
