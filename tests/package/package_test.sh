@@ -19,20 +19,9 @@ build_dir=$1
 cpack=$2
 top=$(cd "$(dirname "$0")/../.." && pwd)
 
-work=$(mktemp -d)
+source "$top/tests/xvfb_common.sh"
 root=$work/root
 admin=$root/var/lib/dpkg
-xvfb_pid=
-program_pid=
-
-source "$top/tests/xvfb_common.sh"
-
-cleanup() {
-  [[ -n $program_pid ]] && kill -KILL "$program_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 missing=()
 for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli \
@@ -223,7 +212,7 @@ setxkbmap -layout us
 mkdir -m 700 "$work/runtime"  # keeps SDL away from the machine's own session
 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
   "$program" </dev/null >"$work/program.log" 2>&1 &
-program_pid=$!
+app_pid=$!
 # xdotool runs in the foreground process group, so that a message of its
 # to a terminal with tostop set cannot stop it.
 window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) || window=
@@ -285,10 +274,10 @@ rm -f "$PWD/package_test-ACTUAL.png"
 
 # Esc at the blinking prompt ends the program with status 0.
 typing key Escape
-wait_for "the program to exit after Esc" 100 process_exited "$program_pid"
+wait_for "the program to exit after Esc" 100 process_exited "$app_pid"
 status=0
-wait "$program_pid" || status=$?
-program_pid=
+wait "$app_pid" || status=$?
+app_pid=
 [[ $status == 0 ]] || fail "after Esc the installed program exited with $status"
 
 # --- Purge it: the package is gone from the database, and nothing but the
