@@ -30,10 +30,17 @@ for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-fil
 done
 ((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
 
-# The system's own package database and dpkg log, to show at the end that
-# nothing here wrote to them.
-system_state() { cat /var/lib/dpkg/status /var/log/dpkg.log 2>/dev/null | md5sum; }
-system_before=$(system_state)
+# The system's own package database and dpkg log. Anything else may run
+# dpkg meanwhile (apt in another terminal, unattended upgrades) and change
+# them; what this test must not do is leave kalvendo in them, or anything
+# that names its scratch directory. (The two variables point the check at
+# fixture files when the check itself is tested.)
+system_status=${KALVENDO_SYSTEM_DPKG_STATUS:-/var/lib/dpkg/status}
+system_log=${KALVENDO_SYSTEM_DPKG_LOG:-/var/log/dpkg.log}
+kalvendo_stanza() { awk -v RS= '/(^|\n)Package: kalvendo\n/' "$system_status" 2>/dev/null; }
+log_size() { stat -c %s "$system_log" 2>/dev/null || echo 0; }
+stanza_before=$(kalvendo_stanza)
+log_size_before=$(log_size)
 
 # --- Build the package. Its input and output are files, so it cannot be
 # stopped for touching the terminal from timeout's background process group.
@@ -289,6 +296,18 @@ left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
 left=$(cd "$admin/info" && find . -name 'kalvendo.*')
 [[ -z $left ]] || fail "purging left in the database: $left"
 
-[[ $(system_state) == "$system_before" ]] || fail "the system's own package database or dpkg log changed"
+[[ $(kalvendo_stanza) == "$stanza_before" ]] ||
+  fail "the system's package database lists kalvendo: $(kalvendo_stanza)"
+grep -qF -- "$work" "$system_status" 2>/dev/null &&
+  fail "the system's package database names this test's directory $work"
+# The lines logged since the start (all of them if the log was rotated).
+: >"$work/system-dpkg.new"
+if [[ -e $system_log ]] && (($(log_size) >= log_size_before)); then
+  tail -c +$((log_size_before + 1)) "$system_log" >"$work/system-dpkg.new"
+elif [[ -e $system_log ]]; then
+  cp "$system_log" "$work/system-dpkg.new"
+fi
+ours=$({ grep -E '(^| )kalvendo(:| |$)' "$work/system-dpkg.new"; grep -F -- "$work" "$work/system-dpkg.new"; } || true)
+[[ -z $ours ]] || fail "the system's dpkg log records this test's work: $ours"
 
 echo "package_test: all checks passed"
