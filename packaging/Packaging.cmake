@@ -140,5 +140,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) works out Depends from the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Reproducible: the time stamps in the package are SOURCE_DATE_EPOCH's,
+# which cpack_epoch.cmake defaults to the last commit's time.
+find_package(Git QUIET)
+set(CPACK_PROJECT_CONFIG_FILE ${KALVENDO_PACKAGING_SOURCE}/cpack_epoch.cmake)
+set(CPACK_KALVENDO_GIT "${GIT_EXECUTABLE}")
+set(CPACK_KALVENDO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+# 22 Dec 2026 12:00 UTC, the date of this release in changelog.Debian.
+set(CPACK_KALVENDO_RELEASE_EPOCH 1797940800)
 
 include(CPack)

@@ -42,14 +42,35 @@ log_size() { stat -c %s "$system_log" 2>/dev/null || echo 0; }
 stanza_before=$(kalvendo_stanza)
 log_size_before=$(log_size)
 
-# --- Build the package. Its input and output are files, so it cannot be
-# stopped for touching the terminal from timeout's background process group.
-mkdir "$work/deb"
-timeout 600 "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" \
-  </dev/null >"$work/cpack.log" 2>&1 || fail "cpack could not build the package"
-debs=("$work"/deb/kalvendo_*.deb)
-[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single kalvendo_*.deb: ${debs[*]}"
-deb=${debs[0]}
+# --- Build the package, twice. Its input and output are files, so it
+# cannot be stopped for touching the terminal from timeout's background
+# process group; it ends with this script (timeout passes the parent-death
+# signal on to cpack).
+# pack DIR: builds the package into DIR, with cpack's own time stamps (no
+# SOURCE_DATE_EPOCH from the caller); sets deb.
+pack() {
+  mkdir "$1"
+  setpriv --pdeathsig TERM timeout 600 env -u SOURCE_DATE_EPOCH \
+    "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$1" </dev/null >"$1.log" 2>&1 ||
+    fail "cpack could not build the package"
+  local debs=("$1"/kalvendo_*.deb)
+  [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single kalvendo_*.deb: ${debs[*]}"
+  deb=${debs[0]}
+}
+pack "$work/deb"
+# Reproducible: a build a second later gives the same bytes, its files
+# dated at the last commit (at the release where there is no git).
+first_deb=$deb
+sleep 1
+pack "$work/deb-again"
+cmp "$first_deb" "$deb" >"$work/cmp.out" 2>&1 ||
+  fail "two builds of one commit give different packages: $(cat "$work/cmp.out")"
+deb=$first_deb
+epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null) ||
+  epoch=$(sed -n 's/^set(CPACK_KALVENDO_RELEASE_EPOCH \([0-9]*\))$/\1/p' "$top/packaging/Packaging.cmake")
+stamp=$(date -u -d "@$epoch" '+%F %T')
+dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4 " " $5}' | sort -u >"$work/stamps"
+[[ $(cat "$work/stamps") == "$stamp" ]] || fail "the package's files are dated $(tr '\n' ' ' <"$work/stamps"), not $stamp"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == kalvendo ]] || fail "the package is named '$(field Package)'"
