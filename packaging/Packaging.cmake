@@ -1,8 +1,8 @@
 # Installation and the Debian package: the program, its desktop entry and
 # AppStream metainfo, the icon (SVG, and PNGs drawn at build time by
 # icongen), the manual page, the licence notices, and CPack's DEB generator.
-# The Debian copyright file and changelog go only into the package (the
-# "debian" component); a plain install carries LICENSE instead. Included from the top
+# The Debian copyright file, changelog and lintian overrides go only into
+# the package (the "debian" component); a plain install carries LICENSE instead. Included from the top
 # CMakeLists.txt once the kalvendo target exists.
 #
 #   cmake --install BUILD_DIR --prefix DIR [--strip]
@@ -100,6 +100,9 @@ install(FILES
   ${KALVENDO_PACKAGING_SOURCE}/copyright
   ${KALVENDO_CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${KALVENDO_PACKAGING_SOURCE}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kalvendo
   COMPONENT debian EXCLUDE_FROM_ALL)
 
 # --- The Debian package.

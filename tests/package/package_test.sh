@@ -24,7 +24,7 @@ root=$work/root
 admin=$root/var/lib/dpkg
 
 missing=()
-for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli \
+for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli lintian \
   identify convert compare import rsvg-convert Xvfb setxkbmap xdotool xwininfo; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
@@ -71,6 +71,12 @@ epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null) ||
 stamp=$(date -u -d "@$epoch" '+%F %T')
 dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4 " " $5}' | sort -u >"$work/stamps"
 [[ $(cat "$work/stamps") == "$stamp" ]] || fail "the package's files are dated $(tr '\n' ' ' <"$work/stamps"), not $stamp"
+
+# lintian: no error, warning or information (its remark on running as root
+# is no tag).
+lintian --info "$deb" >"$work/lintian.out" 2>&1 || fail "lintian rejects the package: $(cat "$work/lintian.out")"
+tags=$(grep -E '^[A-Z]: ' "$work/lintian.out" || true)
+[[ -z $tags ]] || fail "lintian has remarks on the package: $tags"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == kalvendo ]] || fail "the package is named '$(field Package)'"
@@ -152,6 +158,7 @@ expected_files=(
   /usr/share/doc/kalvendo/copyright
   /usr/share/doc/kalvendo/NOTICE
   /usr/share/doc/kalvendo/changelog.Debian.gz
+  /usr/share/lintian/overrides/kalvendo
 )
 for size in "${sizes[@]}"; do expected_files+=("$icons/${size}x$size/apps/$icon.png"); done
 # The AppStream metainfo ships once the source has one.
@@ -187,6 +194,8 @@ done
 # --- The desktop entry starts the installed program and names its icon.
 validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects the desktop entry: $validation"
 [[ -z $validation ]] || fail "desktop-file-validate has remarks on the desktop entry: $validation"
+[[ ";$(desktop_key Categories)" == *";Utility;Calculator;"* ]] ||
+  fail "the desktop entry's categories are $(desktop_key Categories), not Utility with Calculator"
 exec_program=$(desktop_key Exec)
 exec_program=${exec_program%% *}
 [[ $exec_program == kalvendo || $exec_program == /usr/bin/kalvendo ]] ||
@@ -211,6 +220,16 @@ if ((${#metainfo_files[@]} == 1)) && [[ -f ${metainfo_files[0]} ]]; then
     fail "the metainfo file does not launch the installed $(basename "$desktop")"
   grep -q '<project_license>MIT</project_license>' "${metainfo_files[0]}" ||
     fail "the metainfo file does not give the project's licence as MIT"
+  # What a software centre filters and shows by: played with the keyboard,
+  # the screen it needs and the one it wants, its language, its developer.
+  squeezed=$(tr -d ' \n' <"${metainfo_files[0]}")
+  for element in '<supports><control>keyboard</control></supports>' \
+    '<requires><display_lengthcompare="ge">480</display_length></requires>' \
+    '<recommends><display_lengthcompare="ge">768</display_length></recommends>' \
+    '<languages><langpercentage="100">ru</lang></languages>' \
+    '<developerid="example.kalvendo"><name>TheKalvendodevelopers</name></developer>'; do
+    [[ $squeezed == *"$element"* ]] || fail "the metainfo file lacks $element (spaces left out)"
+  done
 fi
 
 gzip -t "$root/usr/share/man/man1/kalvendo.1.gz" || fail "the manual page is not a good gzip file"
