@@ -2,10 +2,10 @@
 // blinking prompt, and the longest day counts.
 #include <benchmark/benchmark.h>
 
-#include "calendar.hpp"
-#include "kalvendo.hpp"
-#include "platform/graph.hpp"
-#include "platform/virtual_host.hpp"
+#include "app/calendar.hpp"
+#include "app/kalvendo.hpp"
+#include "pc/graph.hpp"
+#include "support/virtual_host.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "../tests/long_run_script.hpp"
-#include "kalvendo.hpp"
+#include "app/kalvendo.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ class LongRunHost : public platform::VirtualHost {
 
   int PassesAnswered() const { return answered_; }
 
-  bool WaitEvent(int64_t deadline_ms, platform::KeyEvent& event) override {
+  bool WaitEvent(int64_t deadline_ms, platform::HostEvent& event) override {
     if (ScriptDone() && scripted_ < passes_) {
       ++scripted_;
       script_.Pass(scripted_ == passes_);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialogue.hpp"
+#include "app/dialogue.hpp"
 #include "reference_integer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,15 +18,15 @@
 #include <optional>
 #include <vector>
 
-#include "common.hpp"
-#include "dialogue.hpp"
+#include "text/cp866.hpp"
+#include "app/dialogue.hpp"
 #include "key_script.hpp"
-#include "platform/crt.hpp"
-#include "platform/graph.hpp"
-#include "platform/runtime.hpp"
-#include "platform/virtual_host.hpp"
+#include "pc/crt.hpp"
+#include "pc/graph.hpp"
+#include "pc/runtime.hpp"
+#include "support/virtual_host.hpp"
 #include "reference_integer.hpp"
-#include "screen.hpp"
+#include "app/screen.hpp"
 
 namespace {
 

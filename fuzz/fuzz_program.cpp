@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kalvendo.hpp"
+#include "app/kalvendo.hpp"
 #include "key_script.hpp"
-#include "platform/crt.hpp"
-#include "platform/graph.hpp"
-#include "platform/virtual_host.hpp"
+#include "pc/crt.hpp"
+#include "pc/graph.hpp"
+#include "support/virtual_host.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kalvendo::platform;

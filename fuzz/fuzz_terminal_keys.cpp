@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_keys.hpp"
+#include "hosts/terminal/terminal_keys.hpp"
 
 using kalvendo::platform::EventKind;
-using kalvendo::platform::KeyEvent;
+using kalvendo::platform::HostEvent;
 using kalvendo::platform::TerminalKeyDecoder;
 
 namespace {
 
-bool Same(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
+bool Same(const std::vector<HostEvent>& a, const std::vector<HostEvent>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].kind != b[i].kind || a[i].code != b[i].code || a[i].extended != b[i].extended) return false;
@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
   TerminalKeyDecoder whole;
-  std::vector<KeyEvent> at_once;
+  std::vector<HostEvent> at_once;
   whole.Feed(bytes, at_once);
   whole.Flush(at_once);
   Check(!whole.Pending(), "bytes held after the wait ran out");
 
   TerminalKeyDecoder pieces;
-  std::vector<KeyEvent> in_pieces;
+  std::vector<HostEvent> in_pieces;
   for (size_t at = 0; at < bytes.size();) {
     cuts = cuts * 1103515245u + 12345u;
     const size_t length = 1 + (cuts >> 16) % 16;
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pieces.Flush(in_pieces);
   Check(Same(at_once, in_pieces), "the keys depend on where the reads were cut");
 
-  for (const KeyEvent& event : at_once) {
+  for (const HostEvent& event : at_once) {
     Check(event.kind == EventKind::kKey || event.kind == EventKind::kCtrlBreak, "an event that is not a key");
     Check(!event.extended || event.code != 0, "an extended key without a scan code");
   }

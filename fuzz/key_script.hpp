@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/virtual_host.hpp"
+#include "support/virtual_host.hpp"
 
 namespace kalvendo::fuzz {
 

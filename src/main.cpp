@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kalvendo.hpp"
-#include "platform/host_choice.hpp"
+#include "app/kalvendo.hpp"
+#include "hosts/host_choice.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The state report's lines and colours, and the chart's pixels.
-#include "biorhythm.hpp"
+#include "app/biorhythm.hpp"
 
 #include <cmath>
 

@@ -1,11 +1,10 @@
 // Calendar stepping and day counts.
-#include "calendar.hpp"
+#include "app/calendar.hpp"
 
 #include <gtest/gtest.h>
 
-#include "common.hpp"
-#include "platform/host.hpp"
-#include "platform/virtual_host.hpp"
+#include "pc/host.hpp"
+#include "support/virtual_host.hpp"
 
 namespace kalvendo {
 namespace {
@@ -136,25 +135,6 @@ TEST(CalendarTest, TodayTakesTheHostsLocalDate) {
   Today(date);
   EXPECT_TRUE(SameDate(date, D(31, 12, 1999)));
   platform::SetHost(nullptr);
-}
-
-TEST(CommonTest, NumberTextAndRepeatChar) {
-  EXPECT_EQ(NumberText(0), "0");
-  EXPECT_EQ(NumberText(-2147483647 - 1), "-2147483648");
-  EXPECT_EQ(NumberText(65535), "65535");
-  EXPECT_EQ(RepeatChar('x', 0), "");
-  EXPECT_EQ(RepeatChar(' ', 3), "   ");
-  EXPECT_EQ(RepeatChar('-', 255).size(), 255u);
-}
-
-TEST(CommonTest, Cp866RoundTripsRussianText) {
-  const std::string cp = Cp866("нНтТ Ёё");
-  EXPECT_EQ(cp, std::string("\xAD\x8D\xE2\x92 \xF0\xF1"));
-  EXPECT_EQ(Cp866ToUtf8(cp), "нНтТ Ёё");
-  EXPECT_EQ(Cp866("€"), "?");
-  for (int code = 0x80; code < 0x100; ++code) {
-    EXPECT_EQ(UnicodeToCp866(Cp866ToUnicode(static_cast<uint8_t>(code))), code);
-  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Keeping the screen: where screenshots go and that they never replace a
 // file, the console text a copy gives, and the keys a paste types.
-#include "platform/capture.hpp"
+#include "hosts/common/capture.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,20 +123,20 @@ class ConsoleTextTest : public ScreenTest {
 };
 
 TEST_F(ConsoleTextTest, RowsAsUtf8WithoutTrailingBlanksOrEmptyRows) {
-  EXPECT_EQ(ConsoleText(), "");
+  EXPECT_EQ(ConsoleText(ConsoleCells()), "");
   GotoXY(3, 2);
   Write(Cp866("Год рождения:   "));
   GotoXY(1, 4);
   Write("1975");
   GotoXY(1, 25);
   Write("   ");  // blanks in the last row still make an empty row
-  EXPECT_EQ(ConsoleText(), "\n  Год рождения:\n\n1975");
+  EXPECT_EQ(ConsoleText(ConsoleCells()), "\n  Год рождения:\n\n1975");
 }
 
 TEST(PastedKeysTest, FirstLineAsTypedKeysInCodePage866) {
-  const auto codes = [](const std::vector<KeyEvent>& keys) {
+  const auto codes = [](const std::vector<HostEvent>& keys) {
     std::string text;
-    for (const KeyEvent& key : keys) text += static_cast<char>(key.code);
+    for (const HostEvent& key : keys) text += static_cast<char>(key.code);
     return text;
   };
   EXPECT_EQ(codes(PastedKeys("1975\nsecond line", 126)), "1975");

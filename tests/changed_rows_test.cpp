@@ -1,6 +1,6 @@
 // The rows a back end sends after a change: exactly those that differ from
 // what it showed, and what it shows then is the new picture.
-#include "platform/changed_rows.hpp"
+#include "hosts/common/changed_rows.hpp"
 
 #include <gtest/gtest.h>
 

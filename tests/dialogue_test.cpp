@@ -1,5 +1,5 @@
 // The yes/no question, the integer rules, and the day/month and year fields.
-#include "dialogue.hpp"
+#include "app/dialogue.hpp"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // The generated glyph tables: cells a user reads on the console and the
 // graphics screen, and the stroked font's proportions.
-#include "platform/fonts/fonts.hpp"
+#include "pc/fonts/fonts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/surface.hpp"
+#include "app/kalvendo.hpp"
+#include "pc/surface.hpp"
 
 #ifdef KALVENDO_GOLDEN_DIR
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace kalvendo::testing {
 // with different histories can ask to compare its shape only.
 inline platform::Surface WithPromptInOneColour(const platform::Surface& frame) {
   platform::Surface copy = frame;
-  for (int y = 460; y < frame.Height(); ++y)
+  for (int y = kPromptY; y < frame.Height(); ++y)
     for (int x = 0; x < frame.Width(); ++x)
       if (copy.At(x, y) != 0) copy.Set(x, y, 15);
   return copy;

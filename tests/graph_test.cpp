@@ -1,16 +1,16 @@
 // The graphics layer as pixels: start-up and its failure, viewports, lines
 // and their clipping, and text in both fonts, mostly on tiny screens checked
 // pixel by pixel against pictures ('.' is colour 0, a hex digit the others).
-#include "platform/graph.hpp"
+#include "pc/graph.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "picture.hpp"
-#include "platform/fonts/fonts.hpp"
-#include "platform/host.hpp"
-#include "platform/virtual_host.hpp"
+#include "pc/fonts/fonts.hpp"
+#include "pc/host.hpp"
+#include "support/virtual_host.hpp"
 
 namespace kalvendo::platform {
 namespace {

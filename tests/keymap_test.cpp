@@ -1,9 +1,9 @@
 // The PC codes every back end's keys turn into.
-#include "platform/keymap.hpp"
+#include "hosts/common/keymap.hpp"
 
 #include <gtest/gtest.h>
 
-#include "common.hpp"
+#include "text/cp866.hpp"
 
 namespace kalvendo::testing {
 namespace {
@@ -55,7 +55,7 @@ TEST(KeymapTest, KeysGiveThePcCodes) {
       {"ShiftLeft", kNone, EventKind::kKey, -1, false},
   };
   for (const auto& c : cases) {
-    KeyEvent event;
+    HostEvent event;
     const bool gives = KeyDownEvent(KeyFromCodeName(c.name), c.mods, event);
     const std::string what = std::string(c.name) + " with mods " + std::to_string(c.mods.shift) +
                              std::to_string(c.mods.ctrl) + std::to_string(c.mods.alt) +
@@ -71,14 +71,14 @@ TEST(KeymapTest, KeysGiveThePcCodes) {
 }
 
 TEST(KeymapTest, TextBecomesCodePage866Keys) {
-  std::vector<KeyEvent> keys;
+  std::vector<HostEvent> keys;
   // Cyrillic, a character without a cp866 form, a control, broken UTF-8.
   TextKeys("н1/\xE2\x82\xAC\t\xD0", keys);
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[0].code, 173);  // н
   EXPECT_EQ(keys[1].code, '1');
   EXPECT_EQ(keys[2].code, '/');
-  for (const KeyEvent& key : keys) EXPECT_FALSE(key.extended);
+  for (const HostEvent& key : keys) EXPECT_FALSE(key.extended);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common.hpp"
-#include "platform/virtual_host.hpp"
+#include "text/cp866.hpp"
+#include "support/virtual_host.hpp"
 
 namespace kalvendo::testing {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "kalvendo.hpp"
+#include "app/kalvendo.hpp"
 #include "long_run_script.hpp"
 #include "test_support.hpp"
 
@@ -23,7 +23,7 @@ class WatchedHost : public VirtualHost {
  public:
   std::function<void(size_t)> watcher;
 
-  bool WaitEvent(int64_t deadline_ms, KeyEvent& event) override {
+  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override {
     if (!VirtualHost::WaitEvent(deadline_ms, event)) return false;
     if (watcher) watcher(delivered_);
     ++delivered_;

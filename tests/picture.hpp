@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/surface.hpp"
+#include "pc/surface.hpp"
 
 namespace kalvendo::platform {
 

@@ -1,6 +1,6 @@
 // Text mode's terminal on standard input: lines as typed, and an endless
 // line that costs no more than its kept part.
-#include "platform/posix_terminal.hpp"
+#include "hosts/posix/posix_host.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // Whole runs of the program on the scripted host: passes as a person types
 // them, compared with reviewed golden screens, and how runs end.
-#include "kalvendo.hpp"
+#include "app/kalvendo.hpp"
 
 #include <regex>
 

@@ -2,7 +2,7 @@
 // pixels there: whole factors pixel-exact, other sizes sharp (only pixels on
 // a colour edge blended, no picture column much wider than another), and a
 // redraw of a few rows that leaves the same target as a whole redraw.
-#include "platform/scaler.hpp"
+#include "hosts/common/scaler.hpp"
 
 #include <gtest/gtest.h>
 

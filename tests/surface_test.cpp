@@ -1,6 +1,6 @@
 // The pixel grid and its PNG form: bounds, the dirty flag, row moves,
 // rectangles, and PNG files read back as palette indices.
-#include "platform/surface.hpp"
+#include "pc/surface.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>

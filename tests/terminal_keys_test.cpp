@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_keys.hpp"
+#include "hosts/terminal/terminal_keys.hpp"
 
 namespace kalvendo::testing {
 namespace {
 
 using platform::EventKind;
-using platform::KeyEvent;
+using platform::HostEvent;
 using platform::TerminalKeyDecoder;
 
 // "13" a code, "0,72" an extended key, "^C" a Ctrl+Break; space-separated.
-std::string Describe(const std::vector<KeyEvent>& events) {
+std::string Describe(const std::vector<HostEvent>& events) {
   std::string text;
-  for (const KeyEvent& event : events) {
+  for (const HostEvent& event : events) {
     if (!text.empty()) text += ' ';
     if (event.kind == EventKind::kCtrlBreak) {
       text += "^C";
@@ -31,7 +31,7 @@ std::string Describe(const std::vector<KeyEvent>& events) {
 // Feeds the bytes in one piece, then lets the Esc wait run out.
 std::string Decode(const std::string& bytes) {
   TerminalKeyDecoder decoder;
-  std::vector<KeyEvent> events;
+  std::vector<HostEvent> events;
   decoder.Feed(bytes, events);
   decoder.Flush(events);
   EXPECT_FALSE(decoder.Pending());
@@ -83,7 +83,7 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
 
 TEST(TerminalKeysTest, WaitsForTheRestOfASequenceOrCharacterAcrossReads) {
   TerminalKeyDecoder decoder;
-  std::vector<KeyEvent> events;
+  std::vector<HostEvent> events;
   decoder.Feed("\x1b", events);
   EXPECT_TRUE(decoder.Pending());
   decoder.Feed("[1;5", events);
@@ -98,7 +98,7 @@ TEST(TerminalKeysTest, WaitsForTheRestOfASequenceOrCharacterAcrossReads) {
 
 TEST(TerminalKeysTest, AFloodOfOneUnfinishedSequenceHoldsOnlyAFewBytes) {
   TerminalKeyDecoder decoder;
-  std::vector<KeyEvent> events;
+  std::vector<HostEvent> events;
   decoder.Feed("\x1b[", events);
   for (int i = 0; i < 10000; ++i) decoder.Feed("1;", events);
   decoder.Feed("\x1b[B", events);

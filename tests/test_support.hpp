@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "common.hpp"
-#include "platform/crt.hpp"
-#include "platform/graph.hpp"
-#include "platform/host.hpp"
-#include "platform/runtime.hpp"
-#include "platform/virtual_host.hpp"
-#include "screen.hpp"
+#include "text/cp866.hpp"
+#include "pc/crt.hpp"
+#include "pc/graph.hpp"
+#include "pc/host.hpp"
+#include "pc/runtime.hpp"
+#include "support/virtual_host.hpp"
+#include "app/screen.hpp"
 
 namespace kalvendo::testing {
 

@@ -1,4 +1,4 @@
-// The page's side of the browser back end (src/platform/web_host.cpp): the
+// The page's side of the browser back end (src/hosts/web/web_host.cpp): the
 // canvas, the key queue and the one waiter that a waiting program sleeps in,
 // fullscreen, the phone keyboard, and the line below the picture that says
 // when the program has ended. Keys are queued as they come (code, key,

@@ -3,9 +3,10 @@
 // ("key N", "ext N", "break", "quit N") until a quit, whose status it exits
 // with. Without a display it prints "no display: <reason>" and exits 0.
 #include <string>
+#include <vector>
 
-#include "common.hpp"
-#include "platform/sdl_host.hpp"
+#include "text/strings.hpp"
+#include "hosts/window/sdl_host.hpp"
 
 using kalvendo::NumberText;
 using namespace kalvendo::platform;
@@ -25,10 +26,12 @@ int main() {
                      static_cast<uint8_t>(colour));
   }
   picture.FillRect(0, 0, 19, 9, 15);
-  host.Present(picture);
+  const ConsoleGrid console;
+  const std::vector<DrawnText> texts;
+  host.Present(Frame{picture, console, texts});
   host.TerminalWrite("ready\n");
   for (;;) {
-    KeyEvent event;
+    HostEvent event;
     if (!host.WaitEvent(kForever, event)) continue;
     switch (event.kind) {
       case EventKind::kKey:

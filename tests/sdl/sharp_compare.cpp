@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../golden.hpp"
-#include "platform/scaler.hpp"
+#include "hosts/common/scaler.hpp"
 
 using namespace kalvendo::platform;
 

@@ -27,6 +27,7 @@
 
 namespace {
 
+using kalvendo::kPromptY;
 using kalvendo::platform::Surface;
 
 constexpr int kColumns = 80, kRows = 32, kCellWidth = 8, kCellHeight = 16;
@@ -291,9 +292,9 @@ int main(int argc, char** argv) {
       at = end + 2;
     }
     ++images;
-    // The prompt's pixel rows are 460..467: cell rows 28 and 29.
+    // The prompt's eight pixel rows: cell rows 28 and 29.
     const int top = (row - 1) * kCellHeight;
-    if (top >= 460 / kCellHeight * kCellHeight && top <= 467) {
+    if (top >= kPromptY / kCellHeight * kCellHeight && top <= kPromptY + 7) {
       ++blink_images;
       blinks_to = at;
     } else {

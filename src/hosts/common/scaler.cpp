@@ -1,0 +1,147 @@
+// Sharp scaling by area shares; see scaler.hpp.
+#include "hosts/common/scaler.hpp"
+
+#include <algorithm>
+
+namespace kalvendo::platform {
+
+namespace {
+
+// Blends two 4-byte pixels byte by byte; weight of a in 1/256.
+uint32_t Blend(uint32_t a, uint32_t b, int weight) {
+  if (weight >= 256 || a == b) return a;
+  if (weight <= 0) return b;
+  const uint32_t wa = static_cast<uint32_t>(weight);
+  const uint32_t wb = 256 - wa;
+  const uint32_t even = (((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb + 0x00800080u) >> 8) &
+                        0x00FF00FFu;
+  const uint32_t odd =
+      ((((a >> 8) & 0x00FF00FFu) * wa + ((b >> 8) & 0x00FF00FFu) * wb + 0x00800080u) >> 8) &
+      0x00FF00FFu;
+  return even | (odd << 8);
+}
+
+}  // namespace
+
+PictureRect FitPicture(int picture_width, int picture_height, int target_width,
+                       int target_height) {
+  PictureRect rect;
+  if (picture_width <= 0 || picture_height <= 0) return rect;
+  target_width = std::max(1, target_width);
+  target_height = std::max(1, target_height);
+  // Widest first; when that is too tall, as high as the target allows.
+  const int64_t by_width = static_cast<int64_t>(target_width) * picture_height / picture_width;
+  if (by_width <= target_height) {
+    rect.width = target_width;
+    rect.height = static_cast<int>(std::max<int64_t>(1, by_width));
+  } else {
+    rect.height = target_height;
+    rect.width = static_cast<int>(
+        std::max<int64_t>(1, static_cast<int64_t>(target_height) * picture_width / picture_height));
+  }
+  rect.x = (target_width - rect.width) / 2;
+  rect.y = (target_height - rect.height) / 2;
+  return rect;
+}
+
+int WholeFactor(int picture_width, int picture_height, int target_width, int target_height) {
+  if (picture_width <= 0 || picture_height <= 0) return 1;
+  return std::max(1, std::min(target_width / picture_width, target_height / picture_height));
+}
+
+std::vector<Scaler::Tap> Scaler::Taps(int picture_size, int target_size) {
+  std::vector<Tap> taps(static_cast<size_t>(std::max(0, target_size)));
+  for (int t = 0; t < target_size; ++t) {
+    const int64_t begin = static_cast<int64_t>(t) * picture_size;  // in 1/target_size
+    const int64_t end = begin + picture_size;
+    int index = static_cast<int>(begin / target_size);
+    int weight = 256;
+    if (target_size < picture_size) {
+      // Smaller than the picture: no reduction keeps every line; take the
+      // pixel under the centre.
+      index = static_cast<int>((begin + end) / 2 / target_size);
+    } else if (end > static_cast<int64_t>(index + 1) * target_size) {
+      const int64_t first_share = static_cast<int64_t>(index + 1) * target_size - begin;
+      weight = static_cast<int>((first_share * 256 + picture_size / 2) / picture_size);
+    }
+    index = std::min(index, picture_size - 1);
+    if (index == picture_size - 1) weight = 256;
+    taps[static_cast<size_t>(t)] = {index, weight};
+  }
+  return taps;
+}
+
+void Scaler::Prepare(int picture_width, int picture_height, PictureRect rect) {
+  if (picture_width == picture_width_ && picture_height == picture_height_ &&
+      rect.x == rect_.x && rect.y == rect_.y && rect.width == rect_.width &&
+      rect.height == rect_.height) {
+    return;
+  }
+  picture_width_ = picture_width;
+  picture_height_ = picture_height;
+  rect_ = rect;
+  columns_ = Taps(picture_width, rect.width);
+  rows_ = Taps(picture_height, rect.height);
+}
+
+RowSpan Scaler::DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                         uint32_t* target, size_t pitch_px, int first, int last) const {
+  RowSpan span;
+  if (rows_.empty() || columns_.empty()) return span;
+  first = std::max(first, 0);
+  last = std::min(last, picture_height_ - 1);
+  if (first > last) return span;
+  // Target rows that take anything from picture rows first..last.
+  int t_first = 0;
+  while (t_first < rect_.height && rows_[static_cast<size_t>(t_first)].index +
+                                           (rows_[static_cast<size_t>(t_first)].weight < 256) <
+                                       first) {
+    ++t_first;
+  }
+  int t_last = t_first - 1;
+  while (t_last + 1 < rect_.height && rows_[static_cast<size_t>(t_last + 1)].index <= last) {
+    ++t_last;
+  }
+  std::vector<uint32_t> upper(static_cast<size_t>(rect_.width));
+  std::vector<uint32_t> lower(static_cast<size_t>(rect_.width));
+  auto scale_row = [&](int y, std::vector<uint32_t>& out) {
+    const uint8_t* row = picture + static_cast<size_t>(y) * picture_width_;
+    for (int t = 0; t < rect_.width; ++t) {
+      const Tap& tap = columns_[static_cast<size_t>(t)];
+      const uint32_t a = colours[row[tap.index] & 15];
+      out[static_cast<size_t>(t)] =
+          tap.weight >= 256 ? a : Blend(a, colours[row[tap.index + 1] & 15], tap.weight);
+    }
+  };
+  int upper_row = -1;
+  int lower_row = -1;
+  for (int t = t_first; t <= t_last; ++t) {
+    const Tap& tap = rows_[static_cast<size_t>(t)];
+    if (upper_row != tap.index) {
+      if (lower_row == tap.index) {
+        std::swap(upper, lower);
+        std::swap(upper_row, lower_row);
+      } else {
+        scale_row(tap.index, upper);
+        upper_row = tap.index;
+      }
+    }
+    uint32_t* out = target + static_cast<size_t>(rect_.y + t) * pitch_px + rect_.x;
+    if (tap.weight >= 256) {
+      std::copy(upper.begin(), upper.end(), out);
+      continue;
+    }
+    if (lower_row != tap.index + 1) {
+      scale_row(tap.index + 1, lower);
+      lower_row = tap.index + 1;
+    }
+    for (int x = 0; x < rect_.width; ++x) {
+      out[x] = Blend(upper[static_cast<size_t>(x)], lower[static_cast<size_t>(x)], tap.weight);
+    }
+  }
+  span.first = rect_.y + t_first;
+  span.last = rect_.y + t_last;
+  return span;
+}
+
+}  // namespace kalvendo::platform

@@ -1,0 +1,66 @@
+// The terminal back end: the program in the terminal it was started from
+// (over SSH, on a console, in a container). While the display is open the
+// terminal is in raw mode on its alternate screen, key bytes are decoded
+// into the window's PC codes (terminal_keys) and the picture is shown as
+// sixel or kitty pixels, or as text and symbols (terminal_picture). The
+// terminal gets its modes, its screen and its cursor back on every way out:
+// CloseDisplay, a signal (also when the program is stuck: the signal watch's
+// last hook), the terminal closing, and an uncaught exception.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/host.hpp"
+#include "hosts/posix/posix_host.hpp"
+#include "hosts/terminal/terminal_keys.hpp"
+#include "hosts/terminal/terminal_picture.hpp"
+
+namespace kalvendo::platform {
+
+// One TerminalHost at a time: while its display is open it owns the
+// process's SIGINT, SIGTERM, SIGHUP and SIGWINCH handlers.
+class TerminalHost : public PosixHost {
+ public:
+  TerminalHost() = default;
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Takes over the terminal when standard input and output both are one;
+  // fails with the reason otherwise. Asks the terminal what it can show
+  // (kitty graphics, sixel) and takes the best; a terminal that does not
+  // answer within a second is judged by its name (TERM and the like, as
+  // libchafa knows them). While open, SIGINT, SIGTERM and
+  // SIGHUP become kQuit with status 128 + signal number, and the end of the
+  // terminal (end of input, a failed write) kQuit with 128 + SIGHUP.
+  bool OpenDisplay(int width, int height, std::string& why) override;
+  // Gives the terminal back as it was. Harmless when nothing is open.
+  void CloseDisplay() override;
+  // Writes what changed since the last present.
+  void Present(const Frame& frame) override;
+  // Sleeps in poll() until key bytes, a signal, a resize or the deadline;
+  // a lone Esc is held kEscapeWaitMs for the rest of a sequence. A resize
+  // redraws the last picture; it is never returned. Without an open display
+  // it gives kQuit (status 0) at once.
+  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
+
+ private:
+  TerminalGraphics AskTerminal(std::string& typed_ahead);
+  void TakeSize();
+  void Write(const std::string& bytes);
+  void ReadKeys();
+  void HandleWake();
+
+  bool open_ = false;
+  bool lost_ = false;  // the terminal went away
+  std::unique_ptr<TerminalPicture> picture_;
+  KeptFrame last_;
+  bool presented_ = false;
+  TerminalKeyDecoder decoder_;
+  int64_t escape_deadline_ms_ = 0;
+};
+
+}  // namespace kalvendo::platform

@@ -1,0 +1,295 @@
+// Terminal key decoder. Sequences follow ECMA-48's shape (CSI parameters,
+// intermediates, one final byte), with the modifier parameter xterm puts
+// second ("1;5A" is Ctrl+Up: 1 + Shift 1, Alt 2, Ctrl 4) and the odd forms
+// of rxvt and the Linux console. A sequence that names no key is dropped
+// whole; a broken one is dropped up to the byte that broke it, which is then
+// read on its own, so no input can stall or grow the decoder. Strings the
+// terminal sends (its answers to questions) are dropped whole too.
+#include "hosts/terminal/terminal_keys.hpp"
+
+#include <cstddef>
+
+#include "hosts/common/keymap.hpp"
+#include "text/utf8.hpp"
+
+namespace kalvendo::platform {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+// Longer than any key sequence; beyond it the bytes are not a key.
+constexpr size_t kMaxSequence = 32;
+
+struct Key {
+  PcKey key = PcKey::kNone;
+  KeyModifiers mods;
+};
+
+void Emit(Key key, std::vector<HostEvent>& out) {
+  HostEvent event;
+  if (key.key != PcKey::kNone && KeyDownEvent(key.key, key.mods, event)) out.push_back(event);
+}
+
+// xterm's modifier parameter: 1 + a bit each for Shift, Alt, Ctrl (and Meta,
+// taken as Alt).
+KeyModifiers ModifiersFromParameter(int m) {
+  KeyModifiers mods;
+  if (m < 2) return mods;
+  const int bits = m - 1;
+  mods.shift = (bits & 1) != 0;
+  mods.alt = (bits & 2) != 0 || (bits & 8) != 0;
+  mods.ctrl = (bits & 4) != 0;
+  return mods;
+}
+
+PcKey LetterFinalKey(char final) {
+  switch (final) {
+    case 'A': return PcKey::kUp;
+    case 'B': return PcKey::kDown;
+    case 'C': return PcKey::kRight;
+    case 'D': return PcKey::kLeft;
+    case 'H': return PcKey::kHome;
+    case 'F': return PcKey::kEnd;
+    case 'P': return PcKey::kF1;
+    case 'Q': return PcKey::kF2;
+    case 'R': return PcKey::kF3;
+    case 'S': return PcKey::kF4;
+    default: return PcKey::kNone;
+  }
+}
+
+// The VT220 "number ~" keys.
+PcKey TildeKey(int number) {
+  switch (number) {
+    case 1: case 7: return PcKey::kHome;
+    case 2: return PcKey::kInsert;
+    case 3: return PcKey::kDelete;
+    case 4: case 8: return PcKey::kEnd;
+    case 5: return PcKey::kPageUp;
+    case 6: return PcKey::kPageDown;
+    case 11: return PcKey::kF1;
+    case 12: return PcKey::kF2;
+    case 13: return PcKey::kF3;
+    case 14: return PcKey::kF4;
+    case 15: return PcKey::kF5;
+    case 17: return PcKey::kF6;
+    case 18: return PcKey::kF7;
+    case 19: return PcKey::kF8;
+    case 20: return PcKey::kF9;
+    case 21: return PcKey::kF10;
+    case 23: return PcKey::kF11;
+    case 24: return PcKey::kF12;
+    default: return PcKey::kNone;
+  }
+}
+
+// A whole CSI sequence: parameters (digits and ';' only; private markers
+// such as mouse reports name no key), then its final byte.
+Key CsiKey(std::string_view params, char final) {
+  int numbers[2] = {0, 1};
+  int index = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (++index > 1) return {};
+      numbers[index] = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (numbers[index] < 1000) numbers[index] = numbers[index] * 10 + (c - '0');
+    } else {
+      return {};
+    }
+  }
+  Key key;
+  key.mods = ModifiersFromParameter(index == 1 ? numbers[1] : 1);
+  switch (final) {
+    case '~':
+    case '$':  // rxvt: with Shift
+    case '^':  // rxvt: with Ctrl
+    case '@':  // rxvt: with Ctrl and Shift
+      key.key = TildeKey(numbers[0]);
+      if (final == '$' || final == '@') key.mods.shift = true;
+      if (final == '^' || final == '@') key.mods.ctrl = true;
+      return key;
+    case 'Z':
+      key.key = PcKey::kTab;
+      key.mods.shift = true;
+      return key;
+    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+arrow
+      key.key = LetterFinalKey(static_cast<char>(final - 'a' + 'A'));
+      key.mods.shift = true;
+      return key;
+    default:
+      key.key = LetterFinalKey(final);
+      return key;
+  }
+}
+
+// The byte after ESC O (SS3).
+Key Ss3Key(char final) {
+  Key key;
+  if (final == 'M') {
+    key.key = PcKey::kKeypadEnter;
+  } else if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl+arrow
+    key.key = LetterFinalKey(static_cast<char>(final - 'a' + 'A'));
+    key.mods.ctrl = true;
+  } else {
+    key.key = LetterFinalKey(final);
+  }
+  return key;
+}
+
+// What a control byte (below 0x20, or DEL) is.
+Key ControlKey(uint8_t byte) {
+  Key key;
+  switch (byte) {
+    case '\r':
+    case '\n':
+      key.key = PcKey::kEnter;
+      break;
+    case '\t':
+      key.key = PcKey::kTab;
+      break;
+    case 0x08:
+    case 0x7F:
+      key.key = PcKey::kBackspace;
+      break;
+    default:
+      if (byte >= 1 && byte <= 26) {
+        key.key = LetterKey(static_cast<char>('a' + byte - 1));
+        key.mods.ctrl = true;
+      }
+      break;
+  }
+  return key;
+}
+
+bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+}  // namespace
+
+void TerminalKeyDecoder::Feed(std::string_view bytes, std::vector<HostEvent>& out) {
+  held_.append(bytes);
+  Decode(out, false);
+}
+
+void TerminalKeyDecoder::Flush(std::vector<HostEvent>& out) { Decode(out, true); }
+
+void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
+  const std::string_view in = held_;
+  size_t i = 0;
+  while (i < in.size()) {
+    const auto byte = static_cast<uint8_t>(in[i]);
+    if (in_string_) {
+      // A terminal's report (kitty graphics, colours): up to ST or BEL.
+      if (byte == 0x07) {
+        in_string_ = false;
+        ++i;
+        continue;
+      }
+      if (byte != kEsc) {
+        ++i;
+        continue;
+      }
+      if (i + 1 == in.size() && !at_end) break;
+      in_string_ = false;
+      if (i + 1 < in.size() && in[i + 1] == '\\') i += 2;
+      continue;  // any other ESC begins something new
+    }
+    if (discarding_) {
+      if (byte >= 0x20 && byte < 0x40) {
+        ++i;
+        continue;
+      }
+      discarding_ = false;
+      if (byte >= 0x40 && byte <= 0x7E) ++i;  // the overlong sequence's final byte
+      continue;
+    }
+    if (byte == kEsc) {
+      if (i + 1 == in.size()) {
+        if (!at_end) break;
+        Emit({PcKey::kEscape, {}}, out);
+        ++i;
+        continue;
+      }
+      const char next = in[i + 1];
+      if (next == '[' || next == 'O') {
+        // Find the sequence's end; stop at a byte that cannot be in it.
+        size_t j = i + 2;
+        bool linux_function_key = next == '[' && j < in.size() && in[j] == '[';
+        if (linux_function_key) ++j;
+        if (next == '[' && !linux_function_key) {
+          while (j < in.size() && j - i < kMaxSequence) {
+            const auto c = static_cast<uint8_t>(in[j]);
+            if (c < 0x20 || c > 0x7E) break;
+            if (c >= 0x40 || (c == '$' && j > i + 2)) break;  // a final byte
+            ++j;
+          }
+        }
+        if (j >= in.size()) {
+          if (!at_end) break;
+          // Cut off for good: the Esc was a key of its own.
+          Emit({PcKey::kEscape, {}}, out);
+          ++i;
+          continue;
+        }
+        const auto c = static_cast<uint8_t>(in[j]);
+        if (j - i >= kMaxSequence) {
+          // Too long for a key: drop the rest of its parameters as they come.
+          discarding_ = true;
+          i = j;
+          continue;
+        }
+        if (c < 0x20 || c > 0x7E) {
+          i = j;  // broken off: drop it, read the offending byte afresh
+          continue;
+        }
+        const char final = in[j];
+        if (linux_function_key) {
+          if (final >= 'A' && final <= 'E') {
+            Emit({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (final - 'A')), {}}, out);
+          }
+        } else if (next == 'O') {
+          Emit(Ss3Key(final), out);
+        } else {
+          Emit(CsiKey(in.substr(i + 2, j - i - 2), final), out);
+        }
+        i = j + 1;
+        continue;
+      }
+      // APC, OSC, PM: strings a terminal sends, not keys. (DCS and SOS
+      // begin with letters, which Alt+letter needs; we ask for no reports
+      // that come in them.)
+      if (next == '_' || next == ']' || next == '^') {
+        in_string_ = true;
+        i += 2;
+        continue;
+      }
+      // Esc then a letter is how terminals send Alt+letter.
+      if (LetterKey(next) != PcKey::kNone) {
+        Emit({LetterKey(next), {false, false, true, false}}, out);
+        i += 2;
+        continue;
+      }
+      Emit({PcKey::kEscape, {}}, out);
+      ++i;
+      continue;
+    }
+    if (IsControl(byte)) {
+      Emit(ControlKey(byte), out);
+      ++i;
+      continue;
+    }
+    // A run of text up to the next control byte.
+    size_t end = i;
+    while (end < in.size() && !IsControl(static_cast<uint8_t>(in[end]))) ++end;
+    std::string_view text = in.substr(i, end - i);
+    const size_t cut = end == in.size() && !at_end ? Utf8CutOff(text) : 0;
+    text.remove_suffix(cut);
+    TextKeys(text, out);
+    i = end - cut;
+    if (cut > 0) break;  // wait for the rest of the character
+  }
+  held_.erase(0, i);
+  if (at_end) held_.clear();
+}
+
+}  // namespace kalvendo::platform

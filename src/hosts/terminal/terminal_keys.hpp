@@ -1,0 +1,44 @@
+// Key bytes from a terminal in raw mode, turned into the PC key events the
+// window gives: escape sequences (xterm, VT220, the Linux console, rxvt)
+// name a key and its modifiers, control bytes name Enter, Tab, Backspace and
+// Ctrl+letter, and the rest is UTF-8 text. The codes themselves come from the
+// shared key map. Pure: no I/O, no clock of its own, so tests and the fuzzer
+// drive it byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/host.hpp"
+
+namespace kalvendo::platform {
+
+// How long a lone Esc waits for the rest of an escape sequence. Terminals
+// send a sequence in one write, so its bytes arrive together; a person
+// cannot type Esc and "[A" this fast.
+constexpr int kEscapeWaitMs = 50;
+
+class TerminalKeyDecoder {
+ public:
+  // Decodes the bytes, appending finished keys to out. A sequence or a UTF-8
+  // character cut off at the end is kept for the next call (or Flush).
+  void Feed(std::string_view bytes, std::vector<HostEvent>& out);
+  // True while bytes wait for the rest of a sequence.
+  bool Pending() const { return !held_.empty(); }
+  // The wait is over: a held Esc is the Esc key (and what follows it is
+  // decoded afresh); a cut-off UTF-8 character is dropped.
+  void Flush(std::vector<HostEvent>& out);
+
+ private:
+  // Decodes what is held; stops when it needs more bytes.
+  void Decode(std::vector<HostEvent>& out, bool at_end);
+  std::string held_;
+  // Inside a sequence too long to be a key, until its final byte.
+  bool discarding_ = false;
+  // Inside a string sequence (APC, DCS, OSC...), until its terminator.
+  bool in_string_ = false;
+};
+
+}  // namespace kalvendo::platform

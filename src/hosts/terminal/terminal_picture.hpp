@@ -1,0 +1,95 @@
+// The picture as a terminal shows it, and the bytes that bring the terminal
+// from what it showed last to the next frame: only what changed is sent.
+//
+// With pixels (sixel, the kitty graphics protocol) the 640x480 picture is
+// shown at one terminal pixel per picture pixel; a changed frame sends only
+// the band of cell rows its changed pixel rows lie in.
+//
+// With symbols the screen is shared out by rows. The console's rows, from
+// the top to the last that holds text, are real text in their 16 colours,
+// cell for cell (80 columns). Below them the picture's rows that are not
+// covered by that text are drawn as coloured Unicode symbols by libchafa,
+// in strips one terminal row high: 8x16 picture pixels per terminal cell
+// (4x8 on a terminal twice as large, 2x4 on one four times as large).
+// Runs of black rows are squeezed to one blank terminal row, so the chart
+// and the end-of-pass prompt fit under the text at 80x25. Text the graphics
+// layer drew (the chart's dates, the prompt) is shown as text too, in the
+// cells its pixels fall in, at the row of the middle of its capitals: in the
+// chart's small font it would not be legible as symbols. Picture pixels
+// under the console's text rows are not shown (the chart reaches into them
+// only when the console has many rows, e.g. after a typed date).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/frame.hpp"
+
+typedef struct ChafaCanvas ChafaCanvas;
+typedef struct ChafaCanvasConfig ChafaCanvasConfig;
+
+namespace kalvendo::platform {
+
+enum class TerminalGraphics { kSymbols, kSixel, kKitty };
+
+class TerminalPicture {
+ public:
+  // console_font: the terminal's font has only a console's few hundred
+  // glyphs (the Linux console), so symbols are only full and half blocks.
+  explicit TerminalPicture(TerminalGraphics graphics, bool console_font = false);
+  ~TerminalPicture();
+  TerminalPicture(const TerminalPicture&) = delete;
+  TerminalPicture& operator=(const TerminalPicture&) = delete;
+
+  TerminalGraphics Graphics() const { return graphics_; }
+  // The terminal's size in cells, and a cell's size in pixels (0 when the
+  // terminal does not say: pixels then fall back to symbols). The next
+  // frame then redraws the whole screen.
+  void Resize(int columns, int rows, int cell_width_px, int cell_height_px);
+  // The bytes to write for this frame: everything after a Resize, else what
+  // changed since the last frame. A terminal too small for the frame gets a
+  // one-line request to enlarge it instead.
+  std::string Update(const Frame& frame);
+
+ private:
+  struct Cell {
+    char32_t ch = ' ';
+    uint8_t fg = 7;  // palette indices
+    uint8_t bg = 0;
+    bool operator==(const Cell&) const = default;
+  };
+  using Row = std::vector<Cell>;
+
+  // Symbols: the rows of cells for the frame, or empty when it does not fit.
+  std::vector<Row> SymbolRows(const Surface& picture, const Frame& text, int scale);
+  const Row& StripCells(const Surface& picture, int top_px, int scale);
+  std::string SymbolFrame(const Surface& picture, const Frame& text);
+  std::string PixelFrame(const Surface& picture);
+  // The bytes that make the terminal show `cells` where it showed shown_.
+  std::string CellChanges(const std::vector<Row>& cells);
+  std::string Request(const std::string& what);
+
+  TerminalGraphics graphics_;
+  bool console_font_;
+  int columns_ = 0;
+  int rows_ = 0;
+  int cell_width_px_ = 0;
+  int cell_height_px_ = 0;
+  bool redraw_ = true;
+  std::string request_;  // the request shown now, if any
+  std::vector<Row> shown_;
+  // Pixels: the picture the terminal shows.
+  std::vector<uint8_t> shown_pixels_;
+  // Symbols: the cells of each strip, by its top row and scale, with the
+  // pixels they were made from, so an unchanged strip is not redone.
+  struct Strip {
+    std::vector<uint8_t> pixels;
+    Row cells;
+  };
+  std::map<std::pair<int, int>, Strip> strips_;
+};
+
+}  // namespace kalvendo::platform

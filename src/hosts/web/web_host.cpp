@@ -1,0 +1,190 @@
+// The browser back end. The page (web/kalvendo-page.js) owns the DOM: it
+// queues key records and wakes a waiting program; this file turns records
+// into PC codes and draws the picture. Each wait that finds nothing queued
+// suspends the program in one awaited promise that the next key, a resize or
+// the deadline's single timer settles, so the page idles without a timer
+// loop. Only the rows that changed are converted and put on the canvas.
+#include "hosts/web/web_host.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "hosts/common/changed_rows.hpp"
+#include "text/utf8.hpp"
+
+namespace {
+
+// The page's side; KalvendoPage is defined by web/kalvendo-page.js.
+
+// 1 when the canvas can be drawn on; else 0 with the reason in why.
+EM_JS(int, PageOpenDisplay, (char* why, int why_size), {
+  const reason = KalvendoPage.openDisplay();
+  if (!reason) return 1;
+  stringToUTF8(reason, why, why_size);
+  return 0;
+});
+// Sizes the canvas's backing store to its device pixels and says how big.
+EM_JS(void, PageFitCanvas, (int* width, int* height), {
+  const size = KalvendoPage.fitCanvas();
+  HEAP32[width >> 2] = size[0];
+  HEAP32[height >> 2] = size[1];
+});
+EM_JS(void, PagePutRows, (const uint32_t* pixels, int width, int first, int count), {
+  KalvendoPage.putRows(
+      HEAPU8.subarray(pixels + width * first * 4, pixels + width * (first + count) * 4), width,
+      first, count);
+});
+// 1 when a record was taken, 0 when none is queued.
+EM_JS(int, PageTakeKey, (char* code, int code_size, char* key, int key_size, int* mods), {
+  const record = KalvendoPage.takeKey();
+  if (!record) return 0;
+  stringToUTF8(record.code, code, code_size);
+  stringToUTF8(record.key, key, key_size);
+  HEAP32[mods >> 2] = record.mods;
+  return 1;
+});
+// 1 once after the canvas changed size.
+EM_JS(int, PageTakeResize, (), { return KalvendoPage.takeResize() ? 1 : 0; });
+// Settles on the next key or resize (1) or after timeout_ms (0); a negative
+// timeout waits without limit.
+EM_ASYNC_JS(int, PageWait, (double timeout_ms), { return await KalvendoPage.wait(timeout_ms); });
+EM_JS(double, PageNowMs, (), { return performance.now(); });
+// Today as year * 10000 + month * 100 + day.
+EM_JS(int, PageToday, (), { return KalvendoPage.today(); });
+EM_JS(double, PageSeed, (), { return KalvendoPage.seed(); });
+EM_JS(void, PageTerminalWrite, (const char* utf8),
+      { KalvendoPage.terminalWrite(UTF8ToString(utf8)); });
+
+// Bits of a key record's mods.
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
+
+}  // namespace
+
+namespace kalvendo::platform {
+
+bool WebHost::OpenDisplay(int width, int height, std::string& why) {
+  char reason[256];
+  if (PageOpenDisplay(reason, sizeof reason) == 0) {
+    why = reason;
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  shown_.assign(static_cast<size_t>(width) * height, 0);
+  open_ = true;
+  // Keys the page queued before are type-ahead, as on a PC: they stay.
+  FitCanvas();
+  // The canvas may still show the last run; the first present replaces all.
+  whole_canvas_due_ = true;
+  return true;
+}
+
+void WebHost::CloseDisplay() {
+  open_ = false;
+  pending_.Clear();
+}
+
+void WebHost::FitCanvas() {
+  PageFitCanvas(&canvas_width_, &canvas_height_);
+  canvas_width_ = std::max(canvas_width_, 1);
+  canvas_height_ = std::max(canvas_height_, 1);
+  canvas_.assign(static_cast<size_t>(canvas_width_) * canvas_height_, 0);
+  scaler_.Prepare(width_, height_, FitPicture(width_, height_, canvas_width_, canvas_height_));
+}
+
+void WebHost::Present(const Frame& frame) {
+  const Surface& surface = frame.surface;
+  if (!open_ || surface.Width() != width_ || surface.Height() != height_) return;
+  const RowSpan changed = CopyChangedRows(surface, shown_);
+  if (whole_canvas_due_) {
+    whole_canvas_due_ = false;
+    DrawRows(0, height_ - 1, true);
+  } else if (changed.last >= changed.first) {
+    DrawRows(changed.first, changed.last, false);
+  }
+}
+
+void WebHost::DrawRows(int first, int last, bool whole_canvas) {
+  // ImageData is RGBA in memory order: little-endian words hold it as ABGR.
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = 0xFF000000u | static_cast<uint32_t>(kPalette[i].b) << 16 |
+                 static_cast<uint32_t>(kPalette[i].g) << 8 | kPalette[i].r;
+  }
+  if (whole_canvas) std::fill(canvas_.begin(), canvas_.end(), colours[0]);
+  const RowSpan span = scaler_.DrawRows(shown_.data(), colours, canvas_.data(),
+                                        static_cast<size_t>(canvas_width_), first, last);
+  if (whole_canvas) {
+    PagePutRows(canvas_.data(), canvas_width_, 0, canvas_height_);
+  } else if (span.last >= span.first) {
+    PagePutRows(canvas_.data(), canvas_width_, span.first, span.last - span.first + 1);
+  }
+}
+
+void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifiers mods) {
+  // A physical key by its position; a virtual keyboard's Enter or Backspace
+  // may come with no position, then its key name (the same names) serves.
+  PcKey pc_key = KeyFromCodeName(code);
+  if (pc_key == PcKey::kNone) pc_key = KeyFromCodeName(key);
+  HostEvent event;
+  if (KeyDownEvent(pc_key, mods, event)) {
+    pending_.Push(event);
+    return;
+  }
+  // Under Ctrl or Alt a PC types no character (the page reports AltGr as
+  // neither). Key names such as "Shift" are more than one character.
+  if (mods.ctrl || mods.alt || DecodeUtf8(key).size() != 1) return;
+  std::vector<HostEvent> keys;
+  TextKeys(key, keys);
+  pending_.Push(keys);
+}
+
+void WebHost::TakePageKeys() {
+  char code[64], key[64];
+  int mods = 0;
+  while (PageTakeKey(code, sizeof code, key, sizeof key, &mods) != 0) {
+    HandleKey(
+        code, key,
+        {(mods & kShift) != 0, (mods & kCtrl) != 0, (mods & kAlt) != 0, (mods & kNumLock) != 0});
+  }
+}
+
+bool WebHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
+  for (;;) {
+    if (open_) {
+      if (PageTakeResize() != 0) {
+        FitCanvas();
+        DrawRows(0, height_ - 1, true);
+      }
+      TakePageKeys();
+      if (pending_.Pop(event)) return true;
+    } else if (deadline_ms == kForever) {
+      event = {EventKind::kQuit, 0, false, 0};
+      return true;
+    }
+    const int64_t now = NowMs();
+    if (deadline_ms != kForever && now >= deadline_ms) return false;
+    PageWait(deadline_ms == kForever ? -1.0 : static_cast<double>(deadline_ms - now));
+  }
+}
+
+int64_t WebHost::NowMs() { return static_cast<int64_t>(std::floor(PageNowMs())); }
+
+HostDate WebHost::Today() {
+  const int packed = PageToday();
+  return {packed / 10000, packed / 100 % 100, packed % 100};
+}
+
+uint32_t WebHost::RandomSeed() { return static_cast<uint32_t>(PageSeed()); }
+
+bool WebHost::TerminalWrite(const std::string& utf8) {
+  PageTerminalWrite(utf8.c_str());
+  return true;
+}
+
+bool WebHost::TerminalReadLine(std::string&) { return false; }
+
+}  // namespace kalvendo::platform

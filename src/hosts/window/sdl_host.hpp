@@ -1,0 +1,120 @@
+// The SDL2 window back end: a resizable window that shows the picture scaled
+// sharply to the largest rectangle of its shape that fits (see scaler.hpp),
+// keys turned into the codes a PC keyboard gives in code page 866, the
+// window's own keys (Alt+Enter and F11 fullscreen, PrintScreen a screenshot,
+// Ctrl+Insert copy and Shift+Insert paste), and the terminal the program was
+// started from for text mode. SDL itself stays in sdl_host.cpp; this header
+// only names its types.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/host.hpp"
+#include "hosts/posix/posix_host.hpp"
+#include "hosts/common/scaler.hpp"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+struct SDL_KeyboardEvent;
+struct _XDisplay;
+
+namespace kalvendo::platform {
+
+// The exit status when the window system goes away under the program or
+// another program destroys its window.
+constexpr int kWindowSystemGoneStatus = 1;
+
+// One SdlHost at a time: while its display is open it owns the process's
+// SIGINT, SIGTERM and SIGHUP handlers.
+class SdlHost : public PosixHost {
+ public:
+  SdlHost() = default;
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Opens a window titled "Kalvendo" at the largest whole factor of the
+  // picture's size that fits in 85% of the usable desktop, at least 1x.
+  // Fails, with SDL's reason or ours, when there is no window system; SDL's
+  // "offscreen" and "dummy" drivers count as none unless SDL_VIDEODRIVER
+  // asks for them. While open, SIGINT, SIGTERM and
+  // SIGHUP (those not ignored at start) become kQuit with status 128 +
+  // signal number. A lost X connection ends the process at once with
+  // kWindowSystemGoneStatus and a line on stderr; a window destroyed by
+  // another client becomes kQuit with that status, after such a line.
+  bool OpenDisplay(int width, int height, std::string& why) override;
+  // Destroys the window and gives the signals back (see SignalWatch).
+  // Harmless when nothing is open.
+  void CloseDisplay() override;
+  // Shows the frame's picture: only its rows that changed since the last present are
+  // converted and sent. The host keeps the picture and redraws it by itself
+  // on expose and resize. Ignored while no display is open, and for a
+  // surface of another size than the display's.
+  void Present(const Frame& frame) override;
+  // Sleeps in SDL's event wait until a key, a Ctrl+Break, a quit or the
+  // deadline. Window events (expose, resize) and the window's own keys are
+  // handled here and never returned; a paste comes back as typed keys.
+  // Without a display no key can come: it sleeps to the deadline, and a wait
+  // without one gets kQuit (status 0).
+  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
+
+ private:
+  // Draws picture rows first..last into the window, scaled and letterboxed.
+  void DrawRows(int first, int last, bool whole_window);
+  void Redraw();
+  void HandleEvent(const SDL_Event& sdl_event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleX11Event(const SDL_Event& sdl_event);
+  void WatchX11Window();
+  void UnwatchX11Window();
+  bool HasWindowManager();
+  void ToggleFullscreen();
+  // Shows "Kalvendo: message" as the title for a few seconds.
+  void ShowInTitle(const std::string& message);
+  void SaveScreen();
+  void CopyText();
+  void PasteText();
+  void HandleText(const char* utf8);
+  void DropFollowingText();
+  // The text event (if any) that SDL queued for the key just read.
+  bool FollowingText(std::string& utf8);
+  void StartSignalWatch();
+  void StopSignalWatch();
+
+  SDL_Window* window_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  // The window's size as the X server has it; 0 where SDL's is all we know.
+  int real_width_ = 0;
+  int real_height_ = 0;
+  // Under X11: the connection and the window, for the few Xlib calls.
+  _XDisplay* x_display_ = nullptr;
+  unsigned long x_window_ = 0;
+  bool window_lost_ = false;
+  // Fullscreen made by hand where no window manager runs, and the window's
+  // place before it.
+  bool own_fullscreen_ = false;
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowed_;
+  bool pointer_shown_ = true;
+  // When the title's message gives way to the plain title again; -1: none.
+  int64_t title_until_ms_ = -1;
+  // The shown picture's palette indices: what changed is found against it,
+  // and expose and resize redraw from it.
+  std::vector<uint8_t> shown_;
+  // The shown console text, for Ctrl+Insert.
+  ConsoleGrid shown_console_;
+  Scaler scaler_;
+  // A 32-bit copy of the window for surfaces of other pixel formats.
+  SDL_Surface* staging_ = nullptr;
+  bool video_started_ = false;
+  uint32_t signal_event_type_ = 0;
+};
+
+}  // namespace kalvendo::platform

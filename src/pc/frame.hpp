@@ -1,0 +1,70 @@
+// What a back end is given to show: the picture, the console's character
+// grid with its attributes, and the texts drawn in the graphics fonts with
+// their boxes. A back end sees the screen only through a Frame; the ones
+// that show text as text (the terminal, the clipboard) read the grid and
+// the texts, the others only the picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/surface.hpp"
+
+namespace kalvendo::platform {
+
+constexpr int kConsoleColumns = 80;
+constexpr int kConsoleRows = 25;
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+// The longest line the console's line input takes.
+constexpr int kMaxLineInput = 126;
+
+struct WindowCorner {
+  uint8_t x, y;  // 0-based
+};
+
+// The console's cells over the whole screen, and the text window in it.
+struct ConsoleGrid {
+  std::array<std::array<uint8_t, kConsoleColumns>, kConsoleRows> chars{};
+  std::array<std::array<uint8_t, kConsoleColumns>, kConsoleRows> attrs{};
+  WindowCorner wind_min{0, 0};
+  WindowCorner wind_max{kConsoleColumns - 1, kConsoleRows - 1};
+
+  // Row y of the text window (1-based) as code page 866 text, trailing
+  // blanks dropped; empty for a row outside the window.
+  std::string RowText(int y) const;
+  int WindowRows() const { return wind_max.y - wind_min.y + 1; }
+};
+
+// Text the graphics layer drew: the screen position of its top left, the
+// box its glyphs take (descenders included), its colour and its characters.
+struct DrawnText {
+  int x, y, width, height;
+  uint8_t colour;
+  std::string cp866;
+};
+
+struct Frame {
+  const Surface& surface;
+  const ConsoleGrid& console;
+  const std::vector<DrawnText>& texts;
+};
+
+// A frame a back end keeps, to show again later (after a resize) or to copy
+// its text from.
+struct KeptFrame {
+  Surface surface{1, 1};
+  ConsoleGrid console;
+  std::vector<DrawnText> texts;
+
+  void Keep(const Frame& frame) {
+    surface = frame.surface;
+    console = frame.console;
+    texts = frame.texts;
+  }
+  Frame View() const { return {surface, console, texts}; }
+};
+
+}  // namespace kalvendo::platform

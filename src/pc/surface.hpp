@@ -1,0 +1,63 @@
+// The picture the program draws on: a grid of palette indices (0..15) that
+// owns its pixels. Everything visible goes through one Surface; a display
+// back end only converts it to colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kalvendo::platform {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// The standard 16-colour VGA palette.
+extern const std::array<Rgb, 16> kPalette;
+
+class Surface {
+ public:
+  explicit Surface(int width = kScreenWidth, int height = kScreenHeight);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // Out-of-range reads give 0 and writes are dropped, so no caller can step
+  // outside the pixel buffer.
+  uint8_t At(int x, int y) const;
+  void Set(int x, int y, uint8_t colour);
+  void Fill(uint8_t colour);
+  // Copies rows [from_y, from_y + count) to start at to_y (overlap allowed).
+  void MoveRows(int from_y, int to_y, int count);
+  void FillRect(int x1, int y1, int x2, int y2, uint8_t colour);
+
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+
+  // Set by every change, cleared by whoever shows the picture.
+  bool Dirty() const { return dirty_; }
+  void ClearDirty() { dirty_ = false; }
+
+  bool operator==(const Surface& other) const {
+    return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<uint8_t> pixels_;
+  bool dirty_ = true;
+};
+
+// PNG I/O (surface_png.cpp, native builds only).
+// Writes an indexed-colour PNG with the VGA palette; false on any failure.
+bool WritePng(const Surface& surface, const std::string& path);
+// Reads a PNG written by WritePng, or any RGB(A) PNG whose colours are all
+// palette colours, back into indices. False with a reason otherwise.
+bool ReadPng(const std::string& path, Surface& out, std::string& why);
+
+}  // namespace kalvendo::platform
