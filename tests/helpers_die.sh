@@ -16,6 +16,7 @@ window_args=("${@:1:6}")
 terminal_args=("$1" "$7")
 
 source "$tests/xvfb_common.sh"
+require_tools setsid
 
 # Every process of a run carries its mark in its environment, so it can be
 # found after its parent is gone.

@@ -9,9 +9,11 @@
 # script's own output: whoever runs the script (ctest) reads that to its
 # end, and a helper holding it open would keep them waiting. Each helper
 # gets the parent-death signal, so it ends even when the script is killed
-# outright and no trap runs.
+# outright and no trap runs. `$work/runtime` is a private XDG_RUNTIME_DIR
+# for the program, which keeps SDL away from any session of the machine.
 
 work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
 app_pid=
 helper_pids=()
 xvfb_pid=
@@ -32,6 +34,14 @@ fail() {
     [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
   done
   exit 1
+}
+
+# require_tools TOOL...: fails naming every one that is missing (a missing
+# tool is a broken set-up, never a reason to skip).
+require_tools() {
+  local tool missing=()
+  for tool in setpriv "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  ((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
 }
 
 # wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.

@@ -23,12 +23,8 @@ source "$top/tests/xvfb_common.sh"
 root=$work/root
 admin=$root/var/lib/dpkg
 
-missing=()
-for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli lintian \
-  identify convert compare import rsvg-convert Xvfb setxkbmap xdotool xwininfo; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
+require_tools dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli \
+  lintian identify convert compare import rsvg-convert Xvfb setxkbmap xdotool xwininfo
 
 # The system's own package database and dpkg log. Anything else may run
 # dpkg meanwhile (apt in another terminal, unattended upgrades) and change
@@ -256,7 +252,6 @@ grep -q 'originally created by Dr' "$root/usr/share/doc/kalvendo/NOTICE" ||
 start_xvfb
 setxkbmap -layout us
 
-mkdir -m 700 "$work/runtime"  # keeps SDL away from the machine's own session
 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
   "$program" </dev/null >"$work/program.log" 2>&1 &
 app_pid=$!

@@ -23,12 +23,7 @@ golden_dir=$6
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-for tool in Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
+require_tools Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout
 
 # --- The command line, with no display at all: nothing may try to open one.
 # run_options ARGS...: sets status, out and err.

@@ -14,15 +14,8 @@ close_window=$2
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-# CI installs these; a missing one is a broken set-up, not a reason to skip.
-for tool in Xvfb xdotool setxkbmap xwininfo import convert timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+require_tools Xvfb xdotool setxkbmap xwininfo import convert timeout
 
-# A private runtime directory keeps SDL away from any Wayland session of the
-# machine running the test.
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
 # run_smoke [ENV-OPTIONS] &: becomes the program (so $! is its pid), free of
 # the caller's display settings.
 run_smoke() {

@@ -23,9 +23,7 @@ socket=
 tmux_pid=
 tmx() { tmux -S "$socket" "$@"; }
 
-for tool in tmux stty; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+require_tools tmux stty
 export TERM=xterm-256color
 # tmux reads and shows UTF-8 only in a UTF-8 locale.
 export LC_ALL=C.UTF-8

@@ -10,10 +10,7 @@ kalvendo=$1
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-for tool in Xvfb xdotool timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-mkdir -m 700 "$work/runtime"
+require_tools Xvfb xdotool timeout
 
 # start_app NAME [ENV-OPTIONS...]: starts the program and waits for its window.
 start_app() {

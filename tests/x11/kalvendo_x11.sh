@@ -15,12 +15,7 @@ golden_dir=$4
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-for tool in Xvfb xdotool setxkbmap import faketime timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
+require_tools Xvfb xdotool setxkbmap import faketime timeout
 
 # start_app NAME [COMMAND-PREFIX...]: starts the program with the date fixed
 # at 22/12/2026 (the golden's), waits for its window and focuses it.
