@@ -1,13 +1,15 @@
 #!/bin/bash
 # The Debian package as a person would get it, without touching this
 # system's own package database: builds it from this build with CPack,
-# checks its control data, installs it with dpkg into a throwaway root (a
+# twice, for the same bytes; has lintian look at it; checks its control
+# data, installs it with dpkg into a throwaway root (a
 # scratch directory with its own dpkg database, where the libraries it
 # depends on are listed as this system has them), checks the installed
 # program, desktop entry, icons, manual page and notices, runs the installed
 # program in its own Xvfb through one pass (keys typed with xdotool) and
 # looks at its chart, ends it with Esc, then purges the package and checks
-# that nothing is left.
+# that nothing is left, and that neither kalvendo nor its scratch directory
+# shows up in the system's package database or dpkg log.
 #
 # Root is not needed; as root or not it writes nothing outside its scratch
 # directory. The tools it uses are installed by tools/setup.sh test.
