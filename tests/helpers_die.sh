@@ -78,7 +78,10 @@ run_case() {
     ((try < 600)) || fail "$script: its helpers ($*) did not all start"
     sleep 0.1
   done
-  if [[ $target == group ]]; then kill -"$signal" -- "-$script_pid"; else kill -"$signal" "$script_pid"; fi
+  local victim=$script_pid
+  [[ $target == group ]] && victim=-$script_pid
+  kill -"$signal" -- "$victim" 2>/dev/null ||
+    fail "$script ended before SIG$signal reached it: $(ps -o pid,pgid,args -e | grep -F "$mark" ; cat "$dir/output")"
   wait_for "$script after SIG$signal to end" 100 process_exited "$script_pid"
   for ((try = 0; try < 100; try++)); do
     pipe_closed && nothing_left && return 0
