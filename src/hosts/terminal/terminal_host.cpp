@@ -21,6 +21,7 @@
 #include <exception>
 #include <vector>
 
+#include "hosts/posix/wake_pipe.hpp"
 
 extern char** environ;
 
@@ -36,13 +37,14 @@ constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // primary device attributes, which every terminal answers, sixel ones with 4.
 constexpr char kAskTerminal[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 constexpr int kAnswerWaitMs = 1000;
-constexpr unsigned char kResized = 0xFF;
+constexpr uint8_t kResized = 0xFF;
 
 // Shared with the signal watch's thread, the SIGWINCH handler and the
 // terminate handler.
 struct termios saved_modes;
 std::atomic<bool> terminal_taken{false};
-volatile sig_atomic_t wake_write_fd = -1;
+// Wakes WaitEvent's poll: a caught signal's number, or kResized.
+WakePipe wake;
 struct sigaction previous_winch;
 std::terminate_handler previous_terminate = nullptr;
 
@@ -54,22 +56,13 @@ void RestoreTerminal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
 }
 
-void OnResize(int) {
-  const int saved_errno = errno;
-  const int fd = wake_write_fd;
-  if (fd >= 0 && write(fd, &kResized, 1) < 0) {
-    // A full pipe holds a wake-up already.
-  }
-  errno = saved_errno;
-}
+void OnResize(int) { wake.Wake(kResized); }
 
 [[noreturn]] void OnTerminate() {
   RestoreTerminal();
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
 }
-
-int pipe_fds[2] = {-1, -1};
 
 bool ReadyWithin(int fd, int timeout_ms) {
   pollfd in{fd, POLLIN, 0};
@@ -107,7 +100,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
     why = "standard input and output are not both a terminal";
     return false;
   }
-  if (tcgetattr(STDIN_FILENO, &saved_modes) != 0 || pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (tcgetattr(STDIN_FILENO, &saved_modes) != 0 || !wake.Open()) {
     why = std::string("cannot take over the terminal: ") + std::strerror(errno);
     return false;
   }
@@ -120,22 +113,12 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   previous_terminate = std::set_terminate(OnTerminate);
 
-  wake_write_fd = pipe_fds[1];
   struct sigaction action {};
   action.sa_handler = OnResize;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &previous_winch);
-  signals_.Start(
-      [](int signo) {
-        // Through wake_write_fd, which CloseDisplay clears before it closes the pipe.
-        const auto byte = static_cast<unsigned char>(signo);
-        const int fd = wake_write_fd;
-        if (fd >= 0 && write(fd, &byte, 1) < 0) {
-          // A full pipe holds a wake-up already.
-        }
-      },
-      RestoreTerminal);
+  signals_.Start([](int signo) { wake.Wake(static_cast<uint8_t>(signo)); }, RestoreTerminal);
 
   open_ = true;
   lost_ = false;
@@ -163,12 +146,8 @@ void TerminalHost::CloseDisplay() {
   // Before the signals are given back: Stop may raise one that came late.
   RestoreTerminal();
   sigaction(SIGWINCH, &previous_winch, nullptr);
-  wake_write_fd = -1;
   signals_.Stop();
   std::set_terminate(previous_terminate);
-  close(pipe_fds[0]);
-  close(pipe_fds[1]);
-  pipe_fds[0] = pipe_fds[1] = -1;
   picture_.reset();
   pending_.Clear();
 }
@@ -251,10 +230,10 @@ void TerminalHost::ReadKeys() {
 }
 
 void TerminalHost::HandleWake() {
-  unsigned char bytes[64];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], bytes, sizeof bytes)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
+  uint8_t bytes[64];
+  size_t n;
+  while ((n = wake.Take(bytes, sizeof bytes)) > 0) {
+    for (size_t i = 0; i < n; ++i) {
       if (bytes[i] == kResized) {
         TakeSize();
         if (presented_) Write(picture_->Update(last_.View()));
@@ -284,7 +263,7 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     if (deadline_ms != kForever && now >= deadline_ms) return false;
     int64_t wait_ms = deadline_ms == kForever ? -1 : deadline_ms - now;
     if (decoder_.Pending()) wait_ms = wait_ms < 0 ? escape_deadline_ms_ - now : std::min(wait_ms, escape_deadline_ms_ - now);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {pipe_fds[0], POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake.ReadFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait_ms, -1, INT_MAX)));
     if (ready < 0 && errno != EINTR) {
       lost_ = true;
