@@ -1,27 +1,28 @@
 // The terminal back end. Everything waits in one poll() on standard input
-// and a wake-up pipe that the signal watch and the SIGWINCH handler write
-// to, so an idle program sleeps. The terminal's modes are saved once and
-// put back by one routine that is safe to run from any thread.
+// and a wake-up pipe that the signal watch and the job-control and resize
+// handlers write to, so an idle program sleeps.
 #include "hosts/terminal/terminal_host.hpp"
 
 #include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <vector>
 
+#include "hosts/posix/fatal_signals.hpp"
 #include "hosts/posix/wake_pipe.hpp"
+#include "hosts/terminal/kitty_image.hpp"
+#include "hosts/terminal/terminal_modes.hpp"
 
 extern char** environ;
 
@@ -29,37 +30,48 @@ namespace kalvendo::platform {
 
 namespace {
 
-// Alternate screen, cursor hidden, no line wrap (a last column written does
-// not scroll), and back.
-constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0;40m\x1b[2J\x1b[0m";
-constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Bracketed paste on, cursor hidden, no line wrap (a last column written
+// does not scroll), cleared to black; the alternate screen first where
+// there is one. And back.
+constexpr char kEnterScreen[] = "\x1b[?2004h\x1b[?25l\x1b[?7l\x1b[0;40m\x1b[2J\x1b[0m";
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+constexpr char kAlternateScreenOn[] = "\x1b[?1049h";
+constexpr char kAlternateScreenOff[] = "\x1b[?1049l";
+// Without an alternate screen the program's screen is cleared instead.
+constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 // Kitty graphics: is the protocol there (a one-pixel query image)? Then the
 // primary device attributes, which every terminal answers, sixel ones with 4.
 constexpr char kAskTerminal[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 constexpr int kAnswerWaitMs = 1000;
+// Wake-ups other than a caught signal's number.
 constexpr uint8_t kResized = 0xFF;
+constexpr uint8_t kSuspend = 0xFE;
+constexpr uint8_t kContinued = 0xFD;
+// Keys the host takes for itself: the program's line input and questions
+// ignore them.
+constexpr uint8_t kCtrlL = 12;
+constexpr uint8_t kCtrlZ = 26;
 
-// Shared with the signal watch's thread, the SIGWINCH handler and the
-// terminate handler.
-struct termios saved_modes;
-std::atomic<bool> terminal_taken{false};
-// Wakes WaitEvent's poll: a caught signal's number, or kResized.
 WakePipe wake;
-struct sigaction previous_winch;
+// SIGCONTs seen; the host redraws once for each it has not handled.
+volatile sig_atomic_t continues = 0;
+constexpr int kJobSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+struct sigaction previous_job_actions[std::size(kJobSignals)];
 std::terminate_handler previous_terminate = nullptr;
 
-// Gives the terminal back; only async-signal-safe calls, and only once.
-void RestoreTerminal() {
-  if (!terminal_taken.exchange(false)) return;
-  ssize_t ignored = write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
-  (void)ignored;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+void OnJobSignal(int signo) {
+  if (signo == SIGWINCH) {
+    wake.Wake(kResized);
+  } else if (signo == SIGTSTP) {
+    wake.Wake(kSuspend);
+  } else {
+    continues = continues + 1;
+    wake.Wake(kContinued);
+  }
 }
 
-void OnResize(int) { wake.Wake(kResized); }
-
 [[noreturn]] void OnTerminate() {
-  RestoreTerminal();
+  GiveBackTerminal();
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
 }
@@ -87,6 +99,23 @@ TerminalGraphics GraphicsFromEnvironment() {
   return graphics;
 }
 
+// Standard output is not the terminal the person types at: the program's
+// questions go wherever it leads, so say why on the terminal, once.
+void TellWhyNoScreen() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  constexpr char kWhy[] =
+      "kalvendo: standard output is not a terminal, so the screen cannot be shown; "
+      "the questions go to standard output (Ctrl+D ends)\n";
+  int fd = STDERR_FILENO;
+  if (isatty(fd) == 0) fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fd = STDERR_FILENO;
+  ssize_t ignored = write(fd, kWhy, sizeof kWhy - 1);
+  (void)ignored;
+  if (fd != STDERR_FILENO) close(fd);
+}
+
 }  // namespace
 
 TerminalHost::~TerminalHost() { CloseDisplay(); }
@@ -97,28 +126,42 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
     CloseDisplay();
   }
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    if (isatty(STDIN_FILENO) != 0) TellWhyNoScreen();
     why = "standard input and output are not both a terminal";
     return false;
   }
-  if (tcgetattr(STDIN_FILENO, &saved_modes) != 0 || !wake.Open()) {
+  const TerminalAbilities abilities = AskTerminfo();
+  if (!abilities.addressable) {
+    const char* term = std::getenv("TERM");
+    why = std::string("the terminal (TERM=") + (term != nullptr ? term : "") +
+          ") cannot place its cursor, so it cannot show the screen";
+    return false;
+  }
+  if (!wake.Open()) {
     why = std::string("cannot take over the terminal: ") + std::strerror(errno);
     return false;
   }
-  struct termios raw = saved_modes;
-  // Keys as bytes, one at a time, unechoed; Ctrl+C is a key, not SIGINT.
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  terminal_taken = true;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  enter_ = abilities.alternate_screen ? kAlternateScreenOn + std::string(kEnterScreen) : kEnterScreen;
+  const std::string leave =
+      abilities.alternate_screen ? kLeaveScreen + std::string(kAlternateScreenOff) : kLeaveScreen + std::string(kClearScreen);
+  if (!TakeTerminal(enter_, leave, why)) return false;
   previous_terminate = std::set_terminate(OnTerminate);
 
   struct sigaction action {};
-  action.sa_handler = OnResize;
+  action.sa_handler = OnJobSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, &previous_winch);
-  signals_.Start([](int signo) { wake.Wake(static_cast<uint8_t>(signo)); }, RestoreTerminal);
+  for (size_t i = 0; i < std::size(kJobSignals); ++i) {
+    sigaction(kJobSignals[i], nullptr, &previous_job_actions[i]);
+    // Stopping only where the shell left it to us (not under one that
+    // ignores SIGTSTP: nothing would continue us).
+    if (kJobSignals[i] == SIGTSTP && previous_job_actions[i].sa_handler != SIG_DFL) continue;
+    sigaction(kJobSignals[i], &action, nullptr);
+  }
+  job_control_ = previous_job_actions[1].sa_handler == SIG_DFL;
+  continues_handled_ = continues;
+  signals_.Start([](int signo) { wake.Wake(static_cast<uint8_t>(signo)); }, GiveBackTerminal);
+  CatchFatalSignals(GiveBackTerminal);
 
   open_ = true;
   lost_ = false;
@@ -126,14 +169,11 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
   last_.surface = Surface(width, height);
-  Write(kEnterScreen);
   std::string typed_ahead;
   const char* term = std::getenv("TERM");
   const bool console_font = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead), console_font);
-  std::vector<HostEvent> keys;
-  decoder_.Feed(typed_ahead, keys);
-  pending_.Push(keys);
+  TakeKeys(typed_ahead);
   escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
   TakeSize();
   return true;
@@ -144,12 +184,56 @@ void TerminalHost::CloseDisplay() {
   open_ = false;
   if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
   // Before the signals are given back: Stop may raise one that came late.
-  RestoreTerminal();
-  sigaction(SIGWINCH, &previous_winch, nullptr);
+  GiveBackTerminal();
+  ReleaseFatalSignals();
+  for (size_t i = 0; i < std::size(kJobSignals); ++i) {
+    sigaction(kJobSignals[i], &previous_job_actions[i], nullptr);
+  }
   signals_.Stop();
   std::set_terminate(previous_terminate);
   picture_.reset();
   pending_.Clear();
+}
+
+void TerminalHost::Suspend() {
+  if (!job_control_) return;
+  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  GiveBackTerminal();
+  struct sigaction ours {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, &ours);
+  // Stops here until continued (in a process group no shell watches, the
+  // system does not stop it, and the program goes on at once).
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  Retake();
+}
+
+void TerminalHost::Retake() {
+  continues_handled_ = continues;
+  RetakeTerminal(enter_);
+  Redraw();
+}
+
+void TerminalHost::Redraw() {
+  TakeSize();
+  if (presented_) Write(picture_->Update(last_.View()));
+}
+
+void TerminalHost::TakeKeys(std::string_view bytes) {
+  std::vector<HostEvent> keys;
+  decoder_.Feed(bytes, keys);
+  for (const HostEvent& key : keys) {
+    const bool own = key.kind == EventKind::kKey && !key.extended && (key.code == kCtrlZ || key.code == kCtrlL);
+    if (!own) {
+      pending_.Push(key);
+    } else if (key.code == kCtrlZ) {
+      Suspend();
+    } else {
+      Redraw();
+    }
+  }
 }
 
 TerminalGraphics TerminalHost::AskTerminal(std::string& typed_ahead) {
@@ -223,9 +307,7 @@ void TerminalHost::ReadKeys() {
     lost_ = true;  // end of input, or the terminal is gone (EIO)
     return;
   }
-  std::vector<HostEvent> keys;
-  decoder_.Feed(std::string_view(chunk, static_cast<size_t>(n)), keys);
-  pending_.Push(keys);
+  TakeKeys(std::string_view(chunk, static_cast<size_t>(n)));
   if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
 }
 
@@ -235,8 +317,13 @@ void TerminalHost::HandleWake() {
   while ((n = wake.Take(bytes, sizeof bytes)) > 0) {
     for (size_t i = 0; i < n; ++i) {
       if (bytes[i] == kResized) {
-        TakeSize();
-        if (presented_) Write(picture_->Update(last_.View()));
+        Redraw();
+      } else if (bytes[i] == kSuspend) {
+        Suspend();
+      } else if (bytes[i] == kContinued) {
+        // Stopped and continued by someone else (kill -STOP, a debugger):
+        // the terminal may have been used meanwhile.
+        if (continues != continues_handled_) Retake();
       } else {
         pending_.Push({EventKind::kQuit, 0, false, 128 + bytes[i]});
       }
