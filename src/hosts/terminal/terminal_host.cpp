@@ -100,7 +100,7 @@ TerminalGraphics GraphicsFromEnvironment() {
 }
 
 // Standard output is not the terminal the person types at: the program's
-// questions go wherever it leads, so say why on the terminal, once.
+// questions go wherever it leads, so say why on standard error, once.
 void TellWhyNoScreen() {
   static bool told = false;
   if (told) return;
@@ -108,12 +108,14 @@ void TellWhyNoScreen() {
   constexpr char kWhy[] =
       "kalvendo: standard output is not a terminal, so the screen cannot be shown; "
       "the questions go to standard output (Ctrl+D ends)\n";
-  int fd = STDERR_FILENO;
-  if (isatty(fd) == 0) fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fd = STDERR_FILENO;
-  ssize_t ignored = write(fd, kWhy, sizeof kWhy - 1);
+  ssize_t ignored = write(STDERR_FILENO, kWhy, sizeof kWhy - 1);
+  // Standard error leads elsewhere too: the terminal itself, for the person.
+  if (isatty(STDERR_FILENO) == 0) {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) ignored = write(tty, kWhy, sizeof kWhy - 1);
+    if (tty >= 0) close(tty);
+  }
   (void)ignored;
-  if (fd != STDERR_FILENO) close(fd);
 }
 
 }  // namespace
