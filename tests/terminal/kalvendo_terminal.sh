@@ -242,6 +242,18 @@ said_why() { grep -q "standard output is not a terminal" "$work/redirected.err";
 wait_for "the reason on standard error" 50 said_why
 grep -q "Graphics error:" "$work/redirected.out" || fail "redirected: the questions did not go to standard output"
 
+# --- A big terminal: the screen in its middle. A tiny one: the request to
+# enlarge it fitted in.
+start_app big 200 60
+wait_screen big "Введите год своего рождения:"
+screen_text big | grep "Введите год" | grep -q '^ \{20,\}Введите' || fail "big: the screen is not in the middle across"
+screen_text big | head -n 3 | grep -q . && fail "big: the screen is not in the middle down"
+start_app tiny 10 3
+wait_screen tiny "needed"
+screen_text tiny | grep -q "80x" || fail "tiny: the request lost its size: $(screen_text tiny)"
+tmx resize-window -t tiny -x 80 -y 25
+wait_screen tiny "Введите год своего рождения:"
+
 # --- A terminal that cannot place its cursor: one line saying so, then the
 # questions as text.
 start_app dumb 80 25 "export TERM=dumb; "

@@ -30,11 +30,35 @@ std::string Sgr(uint8_t fg, uint8_t bg) {
          std::to_string(b < 8 ? 40 + b : 100 + b - 8) + "m";
 }
 
+}  // namespace
+
 std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
-}  // namespace
+std::vector<std::string> WrapToWidth(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    while (static_cast<int>(line.size()) > width) {
+      lines.push_back(line.substr(0, width));
+      line.erase(0, width);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 TerminalPicture::TerminalPicture(TerminalGraphics graphics, bool console_font)
     : graphics_(graphics), console_font_(console_font) {
@@ -54,19 +78,33 @@ void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_
 
 std::string TerminalPicture::Update(const Frame& frame) {
   const Surface& picture = frame.surface;
-  // Pixels need the cell's size; a terminal that does not say gets symbols.
-  const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 && cell_height_px_ > 0;
-  return pixels ? PixelFrame(picture) : SymbolFrame(picture, frame);
+  // Pixels need the cell's size, and room for the picture and a row to
+  // spare (an image ending at the bottom would scroll); else symbols.
+  const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 && cell_height_px_ > 0 &&
+                      columns_ * cell_width_px_ >= picture.Width() &&
+                      (rows_ - 1) * cell_height_px_ >= picture.Height();
+  std::string out;
+  if (pixels != showing_pixels_) {
+    if (showing_pixels_ && graphics_ == TerminalGraphics::kKitty) out = KittyDeleteAll();
+    showing_pixels_ = pixels;
+    redraw_ = true;
+  }
+  return out + (pixels ? PixelFrame(picture) : SymbolFrame(picture, frame));
 }
 
-std::string TerminalPicture::Request(const std::string& what) {
+std::string TerminalPicture::Request(std::string what, const std::string& short_form) {
+  if (static_cast<int>(WrapToWidth(what, std::max(columns_, 1)).size()) > rows_) what = short_form;
   if (!redraw_ && request_ == what) return {};
   redraw_ = false;
   request_ = what;
   shown_.clear();
   shown_pixels_.clear();
-  std::string line = what.substr(0, std::max(0, columns_ - 1));
-  return "\x1b[0m\x1b[2J\x1b[H" + line;
+  std::string out = "\x1b[0m\x1b[2J";
+  const std::vector<std::string> lines = WrapToWidth(what, std::max(columns_, 1));
+  for (size_t row = 0; row < lines.size() && static_cast<int>(row) < std::max(rows_, 1); ++row) {
+    out += CursorTo(static_cast<int>(row), 0) + lines[row];
+  }
+  return out;
 }
 
 std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
@@ -113,15 +151,9 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
 
 std::string TerminalPicture::PixelFrame(const Surface& picture) {
   const int width = picture.Width(), height = picture.Height();
-  if (columns_ * cell_width_px_ < width ||
-      // One row to spare, so an image ending at the bottom does not scroll.
-      (rows_ - 1) * cell_height_px_ < height) {
-    const int need_columns = (width + cell_width_px_ - 1) / cell_width_px_;
-    const int need_rows = (height + cell_height_px_ - 1) / cell_height_px_ + 1;
-    return Request("Please make the terminal at least " + std::to_string(need_columns) + "x" +
-                   std::to_string(need_rows) + " (it is " + std::to_string(columns_) + "x" +
-                   std::to_string(rows_) + ")");
-  }
+  // The picture in the middle of the terminal, on whole cells.
+  const int left = (columns_ * cell_width_px_ - width) / 2 / cell_width_px_;
+  const int above = ((rows_ - 1) * cell_height_px_ - height) / 2 / cell_height_px_;
   std::string out;
   if (redraw_ || !request_.empty() || shown_pixels_.size() != picture.Pixels().size()) {
     out = kClearToBlack;
@@ -138,13 +170,13 @@ std::string TerminalPicture::PixelFrame(const Surface& picture) {
   const int top = first * cell_height_px_;
   const int band_rows = last - first + 1;
   const int band_height = std::min(band_rows * cell_height_px_, height - top);
-  out += CursorTo(first, 0);
+  out += CursorTo(above + first, left);
   if (graphics_ == TerminalGraphics::kSixel) {
     out += SixelImage(picture, top, band_height);
   } else {
     // One id for each band's place, so a band sent again replaces its
     // image instead of piling up another.
-    const int id = 1 + first * 64 + band_rows;
+    const int id = 1 + first * (rows_ + 1) + band_rows;
     out += KittyDelete(id) + KittyImage(picture, top, band_height, id);
   }
   return out;

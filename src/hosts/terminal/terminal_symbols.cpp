@@ -186,19 +186,25 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
       }
     }
   }
+  // In the middle of a larger terminal; across, and down by a whole
+  // screen's rows so the picture does not move as the screen fills.
+  const int left = (columns_ - columns) / 2;
+  const int above = std::clamp((rows_ - kConsoleRows * scale) / 2, 0, rows_ - static_cast<int>(sources.size()));
   std::vector<Row> cells(rows_, Row(columns_, Cell{}));
-  for (size_t row = 0; row < sources.size(); ++row) {
-    const int from = sources[row];
+  for (size_t source = 0; source < sources.size(); ++source) {
+    const int from = sources[source];
+    const size_t row = above + source;
     if (from == kBlankRow) continue;
     if (from >= 0) {
       for (int x = 0; x < kConsoleColumns; ++x) {
-        cells[row][x] = {Printable(text.console.chars[from][x]), static_cast<uint8_t>(text.console.attrs[from][x] & 15), 0};
+        cells[row][left + x] = {Printable(text.console.chars[from][x]),
+                                static_cast<uint8_t>(text.console.attrs[from][x] & 15), 0};
       }
       continue;
     }
     const int top = -from - 1;
     const Row& strip = StripCells(symbols, top, scale);
-    std::copy(strip.begin(), strip.end(), cells[row].begin());
+    std::copy(strip.begin(), strip.end(), cells[row].begin() + left);
     for (const DrawnText& drawn : text.texts) {
       // The row of the middle of its capitals.
       const int middle = drawn.y + drawn.height * 3 / 8;
@@ -206,7 +212,7 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
       const int first = drawn.x * columns / picture.Width();
       for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
         if (first + static_cast<int>(i) < 0) continue;
-        cells[row][first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
+        cells[row][left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
       }
     }
   }
@@ -220,10 +226,11 @@ std::string TerminalPicture::SymbolFrame(const Surface& picture, const Frame& te
     if (!cells.empty()) break;
   }
   if (cells.empty()) {
-    const size_t needed = RowSources(picture, text, 1).size();
-    return Request("Please make the terminal at least " + std::to_string(kConsoleColumns) + "x" +
-                   std::to_string(std::max<size_t>(needed, 1)) + " (it is " + std::to_string(columns_) +
-                   "x" + std::to_string(rows_) + ")");
+    const std::string size = std::to_string(kConsoleColumns) + "x" +
+                             std::to_string(std::max<size_t>(RowSources(picture, text, 1).size(), 1));
+    return Request("Please make the terminal at least " + size + " (it is " + std::to_string(columns_) + "x" +
+                       std::to_string(rows_) + ")",
+                   size + " needed");
   }
   return CellChanges(cells);
 }
