@@ -5,8 +5,10 @@
 //            with the terminal's modes as they were before it started.
 //   grows    a sixel terminal too small for the picture in pixels (480x312,
 //            xterm's 80x24) gets text and symbols; grown, pixels; shrunk, symbols.
+//   koi8r    in a KOI8-R locale (LC_ALL and LOCPATH as given): the screen
+//            arrives in KOI8-R, and н typed in KOI8-R answers yes.
 //
-// usage: hostile_pty KALVENDO stalled|grows
+// usage: hostile_pty KALVENDO stalled|grows|koi8r
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -156,14 +158,37 @@ int Grows(const char* kalvendo) {
   return 0;
 }
 
+int Koi8r(const char* kalvendo) {
+  Pty pty;
+  termios before{};
+  if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
+  pty.ReadFor(2000);
+  const std::string question = "\xf7\xd7\xc5\xc4\xc9\xd4\xc5 \xc7\xcf\xc4";  // Введите год
+  if (pty.out.find(question) == std::string::npos) return Fail("the question is not in KOI8-R");
+  if (pty.out.find("\xd0\x92") != std::string::npos) return Fail("UTF-8 on a KOI8-R terminal");
+  auto type = [&](const std::string& bytes) {
+    if (write(pty.master, bytes.data(), bytes.size()) < 0) std::perror("write");
+    pty.ReadFor(400);
+  };
+  type("1975\r");
+  type("17/11\r");
+  pty.out.clear();
+  type("\xce");  // н: yes, today
+  pty.ReadFor(1000);
+  if (pty.out.find("Press any key") == std::string::npos) return Fail("н in KOI8-R did not answer yes");
+  std::printf("PASS: KOI8-R out and in\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|koi8r\n", argv[0]);
     return 2;
   }
   if (std::strcmp(argv[2], "stalled") == 0) return Stalled(argv[1]);
   if (std::strcmp(argv[2], "grows") == 0) return Grows(argv[1]);
+  if (std::strcmp(argv[2], "koi8r") == 0) return Koi8r(argv[1]);
   return Fail(std::string("no such case: ") + argv[2]);
 }

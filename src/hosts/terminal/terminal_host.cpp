@@ -173,9 +173,11 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   last_.surface = Surface(width, height);
   std::string typed_ahead;
   const char* term = std::getenv("TERM");
-  const bool console_font = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  charset_ = TerminalCharset::FromLocale();
+  // Only blocks where the font or the character set has no more.
+  const bool console_font = (term != nullptr && std::strncmp(term, "linux", 5) == 0) || charset_ != nullptr;
   picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead), console_font);
-  TakeKeys(typed_ahead);
+  TakeKeys(charset_ ? charset_->ToUtf8(typed_ahead) : typed_ahead);
   escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
   TakeSize();
   return true;
@@ -288,7 +290,8 @@ void TerminalHost::TakeSize() {
 }
 
 void TerminalHost::Write(const std::string& bytes) {
-  if (!bytes.empty() && !lost_ && !PosixTerminalWrite(bytes)) lost_ = true;
+  if (bytes.empty() || lost_) return;
+  if (!PosixTerminalWrite(charset_ ? charset_->FromUtf8(bytes) : bytes)) lost_ = true;
 }
 
 void TerminalHost::Present(const Frame& frame) {
@@ -309,7 +312,8 @@ void TerminalHost::ReadKeys() {
     lost_ = true;  // end of input, or the terminal is gone (EIO)
     return;
   }
-  TakeKeys(std::string_view(chunk, static_cast<size_t>(n)));
+  const std::string_view bytes(chunk, static_cast<size_t>(n));
+  TakeKeys(charset_ ? charset_->ToUtf8(bytes) : std::string(bytes));
   if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
 }
 

@@ -16,6 +16,7 @@
 
 #include "pc/host.hpp"
 #include "hosts/posix/posix_host.hpp"
+#include "hosts/terminal/terminal_charset.hpp"
 #include "hosts/terminal/terminal_keys.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
 
@@ -65,6 +66,7 @@ class TerminalHost : public PosixHost {
   bool open_ = false;
   std::string enter_;  // what takes the terminal's screen
   bool job_control_ = false;
+  std::unique_ptr<TerminalCharset> charset_;  // null: UTF-8
   int continues_handled_ = 0;
   bool lost_ = false;  // the terminal went away
   std::unique_ptr<TerminalPicture> picture_;
