@@ -36,8 +36,8 @@ const char* const kUsage =
     "from BIRTH (earlier than it, a day that does not exist, or more than 65535\n"
     "days later); 2 for a bad command line. See kalvendo(1) for the others.\n"
     "\n"
-    "Report bugs to: <https://kalvendo.example/issues>\n"
-    "Kalvendo home page: <https://kalvendo.example/>\n";
+    "Kalvendo home page: <https://kalvendo.example/>\n"
+    "Report bugs to: <https://kalvendo.example/issues>\n";
 
 const char* const kVersionText =
     "Kalvendo 1.0\n"
