@@ -234,6 +234,7 @@ def main():
     for name in ("--program", "--golden-compare", "--golden-dir"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
+    args.program = os.path.abspath(args.program)  # the examples run in a directory of their own
     if shutil.which("faketime") is None:
         print("FAIL: faketime is not installed", file=sys.stderr)
         return 1
