@@ -52,6 +52,9 @@ def run(program, *args, today=False, cwd=None):
     command = [program, *args]
     if today:
         command = ["faketime", TODAY, *command]
+        # In a sanitizer build faketime's library is preloaded ahead of the
+        # sanitizer's run-time, which is harmless.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     done = subprocess.run(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=30)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
@@ -165,11 +168,11 @@ def check_reports(program):
         dates = [birth_arg] + ([date_arg] if date_arg else [])
         for english in (False, True):
             args = ["--report", *dates] + (["--lang", "en"] if english else [])
-            status, out, err = run(program, *args, today=True)
+            status, out, err = run(program, *args, today=date_arg is None)
             expected = expected_lines(n, target, english)
             check((status, out, err) == (0, expected, ""),
                   f"{args}: status {status}, errors {err!r}, output {out!r}; expected {expected!r}")
-        status, out, err = run(program, "--report", *dates, "--json", today=True)
+        status, out, err = run(program, "--report", *dates, "--json", today=date_arg is None)
         if check(status == 0 and err == "" and out.endswith("}\n") and out.count("\n") == 1,
                  f"{dates} --json: status {status}, errors {err!r}, output {out!r}"):
             check_json(json.loads(out), birth, target, n, f"{dates} --json")
