@@ -9,10 +9,7 @@
 set -euo pipefail
 build_dir=${1:-$(dirname "$0")/../build}
 kalvendo=$build_dir/kalvendo
-work=$(mktemp -d)
-timer=
-xvfb=
-trap 'kill $timer $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../tests/xvfb_common.sh"
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
 
@@ -29,16 +26,12 @@ idle() {
 measure() {
   local screen=$1 mode=${2:-window}
   echo "$screen, $mode:"
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb=$!
-  until grep -q '^[0-9]' "$work/display" 2>/dev/null; do sleep 0.05; done
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  start_xvfb "${screen}x24"
 
   local start_ns=$(date +%s%N)
   HOME=$work /usr/bin/time -v -o "$work/time.txt" "$kalvendo" </dev/null >/dev/null 2>&1 &
-  timer=$!
-  until app=$(pgrep -P "$timer"); do sleep 0.01; done
+  app_pid=$!
+  until app=$(pgrep -P "$app_pid"); do sleep 0.01; done
   local window=$(xdotool search --sync --name '^Kalvendo$' | head -n 1)
   # The banner's first letter is light grey at the top left of the picture.
   until [[ $(import -window "$window" -crop 16x32+0+0 -depth 8 -format '%[fx:maxima.r>0.5]' info: 2>/dev/null) == 1 ]]; do
@@ -54,11 +47,10 @@ measure() {
   xdotool type 1975; xdotool key Return; xdotool type 17/11; xdotool key Return; xdotool type y
   idle "at the blinking prompt"
   xdotool key Escape
-  wait "$timer" && echo "  exit status 0"
-  timer=
+  wait "$app_pid" && echo "  exit status 0"
+  app_pid=
   grep -E 'Maximum resident set size' "$work/time.txt" | sed 's/^\t*/  /'
-  kill "$xvfb" && wait "$xvfb" 2>/dev/null || true
-  xvfb=
+  stop_x
 }
 
 measure 1280x1024

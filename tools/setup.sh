@@ -22,7 +22,7 @@ if [ "$mode" = test ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
-    dpkg-dev file desktop-file-utils librsvg2-bin appstream
+    dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
     openbox xclip
     tmux xterm libsixel-bin
     emscripten chromium chromium-driver python3 python3-selenium

@@ -20,31 +20,9 @@ pointer_shown=$4
 pretend_wm=$5
 golden_dir=$6
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-wm_pid=
-
 source "$(dirname "$0")/../xvfb_common.sh"
 
-stop_server() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  app_pid= wm_pid= xvfb_pid=
-}
-cleanup() {
-  stop_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
+require_tools Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -125,20 +103,12 @@ expect_sharp shoot_window "$golden_dir/pass_today.png" 1920x1440+0+0 --prompt-sh
 press Escape
 finish_app
 [[ $status == 0 ]] || fail "Esc ended the 4K run with status $status"
-stop_server
+stop_x
 
 # --- A 1366x768 laptop screen with a window manager.
 start_xvfb 1366x768x24
 setxkbmap -layout us,ru
-# Openbox's own configuration would take PrintScreen for itself (scrot);
-# this desktop binds no keys.
-printf '%s\n' '<?xml version="1.0"?>' '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/rc.xml"
-# A window mapped before openbox has finished starting stays unmapped, so
-# the program starts only once openbox runs its start-up command.
-HOME=$work openbox --config-file "$work/rc.xml" --startup "touch $work/openbox-ready" \
-  >"$work/openbox.out" 2>&1 &
-wm_pid=$!
-wait_for "openbox to start" 100 test -e "$work/openbox-ready"
+start_wm
 home=$work/home
 mkdir -p "$home/Pictures"
 start_app laptop "$home" faketime -f '@2026-12-22 10:00:00'
@@ -212,7 +182,7 @@ expect_geometry "640x480+*" "F11 in fullscreen"
 "$close_window" "$window" || fail "could not close the window"
 finish_app
 [[ $status == 0 ]] || fail "the laptop run ended with status $status"
-stop_server
+stop_x
 
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24
@@ -264,7 +234,7 @@ finish_app
 # --- The X server dies under the program: status 1 and one line why.
 start_app lost "$work"
 kill -KILL "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
+stop_helper "$xvfb_pid"
 xvfb_pid=
 finish_app
 [[ $status == 1 ]] || fail "after the X server died the program exited with $status"

@@ -16,21 +16,14 @@ set -euo pipefail
 kalvendo=$1
 golden_dir=$2
 
-work=$(mktemp -d)
 source "$(dirname "$0")/../xvfb_common.sh"
 
 # Each program gets a tmux server of its own, on a private socket.
 socket=
+tmux_pid=
 tmx() { tmux -S "$socket" "$@"; }
-cleanup() {
-  for s in "$work"/*.sock; do tmux -S "$s" kill-server 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-for tool in tmux stty; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+require_tools tmux stty
 export TERM=xterm-256color
 # tmux reads and shows UTF-8 only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
@@ -39,12 +32,14 @@ export LC_ALL=C.UTF-8
 # new tmux window.
 start_app() {
   local name=$1
-  [[ -n $socket ]] && { tmx kill-server 2>/dev/null || true; }
+  [[ -n $tmux_pid ]] && stop_helper "$tmux_pid"
   socket=$work/$name.sock
+  start_tmux "$socket"
+  tmux_pid=$helper_pid
   # The pane's shell keeps the terminal's modes before and after the
   # program and its status, then stays a while, so the terminal can be
   # looked at as the program left it.
-  tmx -f /dev/null new-session -d -x "$2" -y "$3" -s "$name" \
+  tmx new-session -d -x "$2" -y "$3" -s "$name" \
     "${4:-}stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY \
      '$kalvendo' ${5:-} 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
   local shell_pid

@@ -2,8 +2,9 @@
 # The real program as a person uses it: in its own Xvfb, keys typed with
 # xdotool (the yes/no question answered on the Russian layout), the window's
 # picture compared with the scripted host's golden screen, Esc ending with
-# status 0; the same with --lang en and the English golden; a closed window and signals ending it at a prompt; and with no
-# display at all, the start-up question in the terminal.
+# status 0; the same with --lang en and the English golden; a closed window
+# and signals ending it at a prompt; and with no display at all, the
+# start-up question in the terminal.
 #
 # usage: kalvendo_x11.sh KALVENDO GOLDEN_COMPARE CLOSE_WINDOW GOLDEN_DIR
 set -euo pipefail
@@ -13,27 +14,12 @@ golden_compare=$2
 close_window=$3
 golden_dir=$4
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
 # Arguments of the next start_app.
 app_args=()
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in Xvfb xdotool setxkbmap import faketime timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
+require_tools Xvfb xdotool setxkbmap import faketime timeout
 
 # start_app NAME [COMMAND-PREFIX...]: starts the program with the date fixed
 # at 22/12/2026 (the golden's), waits for its window and focuses it.

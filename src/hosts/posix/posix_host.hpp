@@ -8,6 +8,7 @@
 
 #include "hosts/posix/signal_watch.hpp"
 #include "hosts/posix/text_terminal.hpp"
+#include "hosts/common/event_queue.hpp"
 #include "pc/host.hpp"
 
 namespace kalvendo::platform {
@@ -31,6 +32,18 @@ class PosixHost : public Host {
   // PosixTerminalWrite and PosixTerminalReadLine.
   bool TerminalWrite(const std::string& utf8) override;
   bool TerminalReadLine(std::string& utf8_line) override;
+
+ protected:
+  // The next pending event; a quit taken this way is the program's answer
+  // to a caught signal, so the watch need not raise it again.
+  bool TakePending(HostEvent& event) {
+    if (!pending_.Pop(event)) return false;
+    if (event.kind == EventKind::kQuit) signals_.Acknowledge();
+    return true;
+  }
+
+  EventQueue pending_;
+  SignalWatch signals_;
 
  private:
   const std::chrono::steady_clock::time_point epoch_;

@@ -140,7 +140,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   open_ = true;
   lost_ = false;
   presented_ = false;
-  pending_.clear();
+  pending_.Clear();
   decoder_ = TerminalKeyDecoder();
   last_.surface = Surface(width, height);
   Write(kEnterScreen);
@@ -150,7 +150,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead), console_font);
   std::vector<HostEvent> keys;
   decoder_.Feed(typed_ahead, keys);
-  pending_.insert(pending_.end(), keys.begin(), keys.end());
+  pending_.Push(keys);
   escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
   TakeSize();
   return true;
@@ -170,7 +170,7 @@ void TerminalHost::CloseDisplay() {
   close(pipe_fds[1]);
   pipe_fds[0] = pipe_fds[1] = -1;
   picture_.reset();
-  pending_.clear();
+  pending_.Clear();
 }
 
 TerminalGraphics TerminalHost::AskTerminal(std::string& typed_ahead) {
@@ -246,7 +246,7 @@ void TerminalHost::ReadKeys() {
   }
   std::vector<HostEvent> keys;
   decoder_.Feed(std::string_view(chunk, static_cast<size_t>(n)), keys);
-  pending_.insert(pending_.end(), keys.begin(), keys.end());
+  pending_.Push(keys);
   if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
 }
 
@@ -259,7 +259,7 @@ void TerminalHost::HandleWake() {
         TakeSize();
         if (presented_) Write(picture_->Update(last_.View()));
       } else {
-        pending_.push_back({EventKind::kQuit, 0, false, 128 + bytes[i]});
+        pending_.Push({EventKind::kQuit, 0, false, 128 + bytes[i]});
       }
     }
   }
@@ -272,18 +272,13 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     return true;
   }
   for (;;) {
-    if (lost_ && pending_.empty()) pending_.push_back({EventKind::kQuit, 0, false, 128 + SIGHUP});
-    if (!pending_.empty()) {
-      event = pending_.front();
-      pending_.pop_front();
-      if (event.kind == EventKind::kQuit) signals_.Acknowledge();
-      return true;
-    }
+    if (lost_ && pending_.Empty()) pending_.Push({EventKind::kQuit, 0, false, 128 + SIGHUP});
+    if (TakePending(event)) return true;
     const int64_t now = NowMs();
     if (decoder_.Pending() && now >= escape_deadline_ms_) {
       std::vector<HostEvent> keys;
       decoder_.Flush(keys);
-      pending_.insert(pending_.end(), keys.begin(), keys.end());
+      pending_.Push(keys);
       continue;
     }
     if (deadline_ms != kForever && now >= deadline_ms) return false;

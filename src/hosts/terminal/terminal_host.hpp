@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -62,8 +61,6 @@ class TerminalHost : public PosixHost {
   bool presented_ = false;
   TerminalKeyDecoder decoder_;
   int64_t escape_deadline_ms_ = 0;
-  std::deque<HostEvent> pending_;
-  SignalWatch signals_;
 };
 
 }  // namespace kalvendo::platform

@@ -84,7 +84,7 @@ bool WebHost::OpenDisplay(int width, int height, std::string& why) {
 
 void WebHost::CloseDisplay() {
   open_ = false;
-  pending_.clear();
+  pending_.Clear();
 }
 
 void WebHost::FitCanvas() {
@@ -131,7 +131,7 @@ void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifier
   if (pc_key == PcKey::kNone) pc_key = KeyFromCodeName(key);
   HostEvent event;
   if (KeyDownEvent(pc_key, mods, event)) {
-    pending_.push_back(event);
+    pending_.Push(event);
     return;
   }
   // Under Ctrl or Alt a PC types no character (the page reports AltGr as
@@ -139,7 +139,7 @@ void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifier
   if (mods.ctrl || mods.alt || DecodeUtf8(key).size() != 1) return;
   std::vector<HostEvent> keys;
   TextKeys(key, keys);
-  pending_.insert(pending_.end(), keys.begin(), keys.end());
+  pending_.Push(keys);
 }
 
 void WebHost::TakePageKeys() {
@@ -160,11 +160,7 @@ bool WebHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
         DrawRows(0, height_ - 1, true);
       }
       TakePageKeys();
-      if (!pending_.empty()) {
-        event = pending_.front();
-        pending_.pop_front();
-        return true;
-      }
+      if (pending_.Pop(event)) return true;
     } else if (deadline_ms == kForever) {
       event = {EventKind::kQuit, 0, false, 0};
       return true;

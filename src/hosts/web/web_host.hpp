@@ -7,12 +7,12 @@
 // itself stays in web_host.cpp.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pc/host.hpp"
+#include "hosts/common/event_queue.hpp"
 #include "hosts/common/keymap.hpp"
 #include "hosts/common/scaler.hpp"
 
@@ -61,7 +61,7 @@ class WebHost : public Host {
   std::vector<uint8_t> shown_;
   std::vector<uint32_t> canvas_;
   Scaler scaler_;
-  std::deque<HostEvent> pending_;
+  EventQueue pending_;
 };
 
 }  // namespace kalvendo::platform

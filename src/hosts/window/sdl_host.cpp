@@ -279,7 +279,7 @@ void SdlHost::CloseDisplay() {
   SDL_FreeSurface(staging_);
   staging_ = nullptr;
   scaler_ = Scaler();
-  pending_.clear();
+  pending_.Clear();
   own_fullscreen_ = false;
   title_until_ms_ = -1;
   // The server's answers to our last requests arrive while SDL closes the
@@ -391,7 +391,7 @@ void SdlHost::CopyText() {
 void SdlHost::PasteText() {
   char* text = SDL_GetClipboardText();
   if (text == nullptr) return;
-  for (const HostEvent& event : PastedKeys(text, kMaxLineInput)) Push(event);
+  for (const HostEvent& event : PastedKeys(text, kMaxLineInput)) pending_.Push(event);
   SDL_free(text);
 }
 
@@ -480,15 +480,10 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     if (window_destroyed.load() && !window_lost_) {
       window_lost_ = true;
       std::fputs("kalvendo: the window was destroyed by another program\n", stderr);
-      pending_.clear();
-      Push({EventKind::kQuit, 0, false, kWindowSystemGoneStatus});
+      pending_.Clear();
+      pending_.Push({EventKind::kQuit, 0, false, kWindowSystemGoneStatus});
     }
-    if (!pending_.empty()) {
-      event = pending_.front();
-      pending_.pop_front();
-      if (event.kind == EventKind::kQuit) signals_.Acknowledge();
-      return true;
-    }
+    if (TakePending(event)) return true;
     const int64_t now_ms = NowMs();
     if (title_until_ms_ >= 0 && now_ms >= title_until_ms_) {
       title_until_ms_ = -1;
@@ -510,26 +505,17 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     // A wait without a deadline only ends this way when SDL itself failed;
     // stop rather than spin.
     if (timeout_ms < 0) {
-      Push({EventKind::kQuit, 0, false, 1});
+      pending_.Push({EventKind::kQuit, 0, false, 1});
     } else if (deadline_ms != kForever && NowMs() >= deadline_ms) {
       return false;
     }
   }
 }
 
-void SdlHost::Push(HostEvent event) {
-  // Closing a window brings both a close and a quit event; one quit is enough.
-  if (event.kind == EventKind::kQuit && !pending_.empty() &&
-      pending_.back().kind == EventKind::kQuit) {
-    return;
-  }
-  pending_.push_back(event);
-}
-
 void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
   switch (sdl_event.type) {
     case SDL_QUIT:
-      Push({EventKind::kQuit, 0, false, 0});
+      pending_.Push({EventKind::kQuit, 0, false, 0});
       return;
     case SDL_WINDOWEVENT:
       switch (sdl_event.window.event) {
@@ -540,7 +526,7 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
           Redraw();
           break;
         case SDL_WINDOWEVENT_CLOSE:
-          Push({EventKind::kQuit, 0, false, 0});
+          pending_.Push({EventKind::kQuit, 0, false, 0});
           break;
         default:
           break;
@@ -565,7 +551,7 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
     default:
       if (signal_event_type_ != 0 && signal_event_type_ != static_cast<uint32_t>(-1) &&
           sdl_event.type == signal_event_type_) {
-        Push({EventKind::kQuit, 0, false, 128 + sdl_event.user.code});
+        pending_.Push({EventKind::kQuit, 0, false, 128 + sdl_event.user.code});
       }
       return;
   }
@@ -636,7 +622,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   }
   HostEvent event;
   const bool gives_code = KeyDownEvent(pc_key, mods, event);
-  if (gives_code) Push(event);
+  if (gives_code) pending_.Push(event);
   // Under Ctrl or Alt a PC types no character, whatever X11 makes of it.
   if (gives_code || mods.ctrl || left_alt) DropFollowingText();
 }
@@ -644,7 +630,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 void SdlHost::HandleText(const char* utf8) {
   std::vector<HostEvent> keys;
   TextKeys(utf8, keys);
-  for (const HostEvent& event : keys) Push(event);
+  for (const HostEvent& event : keys) pending_.Push(event);
 }
 
 void SdlHost::StartSignalWatch() {

@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +83,6 @@ class SdlHost : public PosixHost {
   void DropFollowingText();
   // The text event (if any) that SDL queued for the key just read.
   bool FollowingText(std::string& utf8);
-  void Push(HostEvent event);
   void StartSignalWatch();
   void StopSignalWatch();
 
@@ -115,10 +113,8 @@ class SdlHost : public PosixHost {
   Scaler scaler_;
   // A 32-bit copy of the window for surfaces of other pixel formats.
   SDL_Surface* staging_ = nullptr;
-  std::deque<HostEvent> pending_;
   bool video_started_ = false;
   uint32_t signal_event_type_ = 0;
-  SignalWatch signals_;
 };
 
 }  // namespace kalvendo::platform

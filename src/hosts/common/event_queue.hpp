@@ -1,0 +1,40 @@
+// The host events a back end has taken from its window system, terminal or
+// page and not yet handed to the program, oldest first.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "pc/host.hpp"
+
+namespace kalvendo::platform {
+
+class EventQueue {
+ public:
+  // A quit right behind another quit is dropped: closing a window brings
+  // both a close and a quit, and one is enough.
+  void Push(const HostEvent& event) {
+    if (event.kind == EventKind::kQuit && !events_.empty() &&
+        events_.back().kind == EventKind::kQuit) {
+      return;
+    }
+    events_.push_back(event);
+  }
+  void Push(const std::vector<HostEvent>& events) {
+    for (const HostEvent& event : events) Push(event);
+  }
+  // The oldest event; false when there is none.
+  bool Pop(HostEvent& event) {
+    if (events_.empty()) return false;
+    event = events_.front();
+    events_.pop_front();
+    return true;
+  }
+  bool Empty() const { return events_.empty(); }
+  void Clear() { events_.clear(); }
+
+ private:
+  std::deque<HostEvent> events_;
+};
+
+}  // namespace kalvendo::platform
