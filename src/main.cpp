@@ -43,9 +43,12 @@ int Complain(const std::string& line, int status) {
 // window would show it at the blinking prompt.
 int WritePicture(const CommandLine& command_line, platform::ScriptHost& host, CalendarDate birth,
                  CalendarDate target, CalendarDate today) {
-  host.Type(PassKeys(birth, target, SameDate(target, today))).Pause(kBlinkBeforePictureMs).Key(kEsc);
+  host.Type(PassKeys(birth, target, SameDate(target, today)))
+      .Pause(kBlinkBeforePictureMs)
+      .Key(kEsc);
   const int status = Run(host, command_line.language);
-  if (status != 0) return Complain("the pass for the picture ended with status " + std::to_string(status), 1);
+  if (status != 0)
+    return Complain("the pass for the picture ended with status " + std::to_string(status), 1);
   if (!platform::WritePng(host.LastPresented(), command_line.png_path)) {
     return Complain("could not write '" + command_line.png_path + "'", 1);
   }
@@ -62,7 +65,8 @@ int Report(const CommandLine& command_line) {
   for (size_t i = 0; i < command_line.dates.size(); ++i) {
     dates[i] = ParseDateArgument(command_line.dates[i]);
     if (!dates[i]) {
-      return Complain("invalid date '" + command_line.dates[i] + "' (YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)", 2);
+      return Complain(
+          "invalid date '" + command_line.dates[i] + "' (YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)", 2);
     }
   }
   const CalendarDate birth = *dates[0], target = *dates[1];

@@ -145,7 +145,9 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
 void DrawCurve(int32_t n, int period) {
   const std::array<int, kWindowDays + 1> heights = CurveHeights(n, period);
   MoveTo(0, ChartY(static_cast<int16_t>(heights[0])));
-  for (int i = 0; i <= kWindowDays; ++i) LineTo(i * pixels_per_day, ChartY(static_cast<int16_t>(heights[i])));
+  for (int i = 0; i <= kWindowDays; ++i) {
+    LineTo(i * pixels_per_day, ChartY(static_cast<int16_t>(heights[i])));
+  }
 }
 
 }  // namespace kalvendo

@@ -24,7 +24,8 @@ struct Cycle {
   int colour;
 };
 // In the report's and the chart's order.
-inline constexpr Cycle kCycles[] = {{"physical", 23, 12}, {"emotional", 28, 10}, {"intellectual", 33, 9}};
+inline constexpr Cycle kCycles[] = {
+    {"physical", 23, 12}, {"emotional", 28, 10}, {"intellectual", 33, 9}};
 inline constexpr int kCycleCount = 3;
 
 // Pixels between two days of the chart; the pass loop sets it once.

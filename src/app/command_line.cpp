@@ -80,16 +80,18 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& co
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = arg.substr(equals + 1);
     const bool takes_value = name == "--lang" || name == "--png";
-    const bool known = takes_value || name == "--help" || name == "--version" || name == "--report" ||
-                       name == "--json";
+    const bool known = takes_value || name == "--help" || name == "--version" ||
+                       name == "--report" || name == "--json";
     if (!known) return Fail(error, "unrecognized option '" + std::string(arg) + "'");
-    if (!takes_value && value) return Fail(error, "option '" + name + "' doesn't allow an argument");
+    if (!takes_value && value)
+      return Fail(error, "option '" + name + "' doesn't allow an argument");
     if (takes_value && !value) {
       if (i + 1 == args.size()) return Fail(error, "option '" + name + "' requires an argument");
       value = args[++i];
     }
     if (name == "--help" || name == "--version") {
-      command_line.action = name == "--help" ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
+      command_line.action =
+          name == "--help" ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
       return true;
     }
     if (name == "--report") {
@@ -101,12 +103,14 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& co
       command_line.png_path = *value;
     } else {
       const std::optional<Language> language = ParseLanguage(*value);
-      if (!language) return Fail(error, "invalid language '" + std::string(*value) + "' (en or ru)", false);
+      if (!language)
+        return Fail(error, "invalid language '" + std::string(*value) + "' (en or ru)", false);
       command_line.language = *language;
     }
   }
   const bool report = command_line.action == CommandLine::Action::kReport;
-  if (!report && (json || png)) return Fail(error, std::string(json ? "--json" : "--png") + " needs --report");
+  if (!report && (json || png))
+    return Fail(error, std::string(json ? "--json" : "--png") + " needs --report");
   if (json && png) return Fail(error, "--json and --png do not go together");
   if (png && command_line.png_path.empty()) return Fail(error, "--png needs a file name");
   const size_t most_dates = report ? 2 : 0;
@@ -114,7 +118,9 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& co
     return Fail(error, "unexpected argument '" + command_line.dates[most_dates] + "'");
   }
   if (report && command_line.dates.empty()) return Fail(error, "--report needs the date of birth");
-  command_line.form = json ? CommandLine::Form::kJson : png ? CommandLine::Form::kPng : CommandLine::Form::kText;
+  command_line.form = json  ? CommandLine::Form::kJson
+                      : png ? CommandLine::Form::kPng
+                            : CommandLine::Form::kText;
   return true;
 }
 

@@ -15,7 +15,8 @@ namespace kalvendo {
 namespace {
 
 // Reads digits_min..digits_max decimal digits at text[pos], moving pos on.
-std::optional<int> Digits(std::string_view text, size_t& pos, size_t digits_min, size_t digits_max) {
+std::optional<int> Digits(std::string_view text, size_t& pos, size_t digits_min,
+                          size_t digits_max) {
   const size_t start = pos;
   int value = 0;
   while (pos < text.size() && pos - start < digits_max && text[pos] >= '0' && text[pos] <= '9') {
@@ -61,10 +62,12 @@ std::optional<CalendarDate> ParseDateArgument(std::string_view text) {
     if (!Separator(text, pos, separator)) return std::nullopt;
     year = Digits(text, pos, 1, 5);
   }
-  if (!day || !month || !year || pos != text.size() || *year > 0xFFFF || !IsValidDayMonth(*day, *month)) {
+  if (!day || !month || !year || pos != text.size() || *year > 0xFFFF ||
+      !IsValidDayMonth(*day, *month)) {
     return std::nullopt;
   }
-  return CalendarDate{static_cast<uint8_t>(*day), static_cast<uint8_t>(*month), static_cast<uint16_t>(*year)};
+  return CalendarDate{static_cast<uint8_t>(*day), static_cast<uint8_t>(*month),
+                      static_cast<uint16_t>(*year)};
 }
 
 std::string IsoDate(CalendarDate date) {
@@ -82,14 +85,17 @@ std::string ReportText(uint16_t n, CalendarDate target) {
 std::string ReportJson(CalendarDate birth, CalendarDate target, uint16_t n) {
   constexpr int kTargetDay = kWindowDays / 2;
   std::vector<std::array<int, kWindowDays + 1>> curves;
-  for (const Cycle& cycle : kCycles) curves.push_back(CurveHeights(static_cast<int32_t>(n) - kTargetDay, cycle.period));
+  for (const Cycle& cycle : kCycles)
+    curves.push_back(CurveHeights(static_cast<int32_t>(n) - kTargetDay, cycle.period));
 
-  std::string json = "{\"birth\": " + Quoted(IsoDate(birth)) + ", \"date\": " + Quoted(IsoDate(target)) +
-                     ", \"days\": " + NumberText(n) + ", \"cycles\": [";
+  std::string json = "{\"birth\": " + Quoted(IsoDate(birth)) +
+                     ", \"date\": " + Quoted(IsoDate(target)) + ", \"days\": " + NumberText(n) +
+                     ", \"cycles\": [";
   for (int i = 0; i < kCycleCount; ++i) {
     const Cycle& cycle = kCycles[i];
     json += std::string(i ? ", " : "") + "{\"name\": " + Quoted(cycle.name) +
-            ", \"period\": " + NumberText(cycle.period) + ", \"day\": " + NumberText(n % cycle.period) +
+            ", \"period\": " + NumberText(cycle.period) +
+            ", \"day\": " + NumberText(n % cycle.period) +
             ", \"state\": " + Quoted(Rising(n, cycle.period) ? "rising" : "falling") +
             ", \"value\": " + Value(curves[i][kTargetDay]) + "}";
   }
@@ -97,14 +103,17 @@ std::string ReportJson(CalendarDate birth, CalendarDate target, uint16_t n) {
   CalendarDate day = WindowStart(target);
   for (int d = 0; d <= kWindowDays; ++d, NextDay(day)) {
     json += std::string(d ? ", " : "") + "{\"date\": " + Quoted(IsoDate(day));
-    for (int i = 0; i < kCycleCount; ++i) json += ", " + Quoted(kCycles[i].name) + ": " + Value(curves[i][d]);
+    for (int i = 0; i < kCycleCount; ++i)
+      json += ", " + Quoted(kCycles[i].name) + ": " + Value(curves[i][d]);
     json += "}";
   }
   return json + "]}\n";
 }
 
 std::string PassKeys(CalendarDate birth, CalendarDate target, bool target_is_today) {
-  const auto day_month = [](CalendarDate date) { return NumberText(date.Day) + "/" + NumberText(date.Month) + "\r"; };
+  const auto day_month = [](CalendarDate date) {
+    return NumberText(date.Day) + "/" + NumberText(date.Month) + "\r";
+  };
   std::string keys = NumberText(birth.Year) + "\r" + day_month(birth);
   if (target_is_today) return keys + "y";
   return keys + "n" + day_month(target) + NumberText(target.Year) + "\r";

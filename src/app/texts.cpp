@@ -47,7 +47,9 @@ std::optional<Language> ParseLanguage(std::string_view code) {
   return std::nullopt;
 }
 
-void SetLanguage(Language language) { current = language == Language::kEnglish ? &kEnglish : &kRussian; }
+void SetLanguage(Language language) {
+  current = language == Language::kEnglish ? &kEnglish : &kRussian;
+}
 
 const Texts& Words() { return *current; }
 

@@ -21,6 +21,7 @@ import sys
 import tempfile
 
 TRY_HELP = "Try 'kalvendo --help' for more information."
+FORMS = "(YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)"
 TODAY = "2026-12-22 12:00:00"  # what faketime makes today for the runs that need one
 PERIODS = {"physical": 23, "emotional": 28, "intellectual": 33}
 RUSSIAN_STATES = {
@@ -76,11 +77,11 @@ def check_bad_command_lines(program):
         (["--report", "1975-11-17", "2000-01-01", "2001-01-01"], "unexpected argument '2001-01-01'", True),
         (["--report", "1975-11-17", "--json", "--png", "x.png"], "--json and --png do not go together", True),
         (["--lang", "fr"], "invalid language 'fr' (en or ru)", False),
-        (["--report", "1975-13-01"], "invalid date '1975-13-01' (YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)", False),
+        (["--report", "1975-13-01"], "invalid date '1975-13-01' " + FORMS, False),
         (["--report", "17/11/1975", "30/2/2000"],
-         "invalid date '30/2/2000' (YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)", False),
-        (["--report", "17/11.1975"], "invalid date '17/11.1975' (YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)", False),
-        (["--report", "1/1/65536"], "invalid date '1/1/65536' (YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)", False),
+         "invalid date '30/2/2000' " + FORMS, False),
+        (["--report", "17/11.1975"], "invalid date '17/11.1975' " + FORMS, False),
+        (["--report", "1/1/65536"], "invalid date '1/1/65536' " + FORMS, False),
     ]
     for args, line, try_help in cases:
         status, out, err = run(program, *args)

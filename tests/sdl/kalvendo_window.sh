@@ -1,8 +1,9 @@
 #!/bin/bash
 # The real program's window as people expect it, each part in an X server of
 # its own (the command line is tests/cli's): the default size on a 4K
-# screen, with the golden pass pixel for pixel at 3x; under openbox at 1366x768, F11 fullscreen filling 1024x768 sharply with
-# the golden pass, PrintScreen writing that pass as a PNG, Ctrl+Insert
+# screen, with the golden pass pixel for pixel at 3x; under openbox at
+# 1366x768, F11 fullscreen filling 1024x768 sharply with the golden pass,
+# PrintScreen writing that pass as a PNG, Ctrl+Insert
 # putting the report on the clipboard, Shift+Insert typing a pasted year and
 # F11 back to the window; with no window manager (a kiosk), Alt+Enter
 # fullscreen, a screenshot that cannot be written and the pointer hidden

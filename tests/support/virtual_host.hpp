@@ -19,7 +19,9 @@ class VirtualHost : public ScriptHost {
   void RefuseDisplay(int times) { refusals_left_ = times; }
   void FailTerminalWrites(bool fail) { fail_writes_ = fail; }
   // Called with every presented frame, at the clock time it is shown.
-  void OnPresent(std::function<void(const Surface&, int64_t)> watcher) { on_present_ = std::move(watcher); }
+  void OnPresent(std::function<void(const Surface&, int64_t)> watcher) {
+    on_present_ = std::move(watcher);
+  }
 
   int OpenAttempts() const { return open_attempts_; }
   int Presents() const { return presents_; }
