@@ -1,9 +1,9 @@
 #!/bin/bash
 # The real program's window as people expect it, each part in an X server of
-# its own: --help, --version and a bad argument without any display; the
-# default size on a 4K screen, with the golden pass pixel for pixel at 3x;
-# under openbox at 1366x768, F11 fullscreen filling 1024x768 sharply with
-# the golden pass, PrintScreen writing that pass as a PNG, Ctrl+Insert
+# its own (the command line is tests/cli's): the default size on a 4K
+# screen, with the golden pass pixel for pixel at 3x; under openbox at
+# 1366x768, F11 fullscreen filling 1024x768 sharply with the golden pass,
+# PrintScreen writing that pass as a PNG, Ctrl+Insert
 # putting the report on the clipboard, Shift+Insert typing a pasted year and
 # F11 back to the window; with no window manager (a kiosk), Alt+Enter
 # fullscreen, a screenshot that cannot be written and the pointer hidden
@@ -24,30 +24,6 @@ golden_dir=$6
 source "$(dirname "$0")/../xvfb_common.sh"
 
 require_tools Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout
-
-# --- The command line, with no display at all: nothing may try to open one.
-# run_options ARGS...: sets status, out and err.
-run_options() {
-  status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$kalvendo" "$@" </dev/null >"$work/opt.out" 2>"$work/opt.stderr" ||
-    status=$?
-  out=$(cat "$work/opt.out")
-  err=$(cat "$work/opt.stderr")
-}
-run_options --help
-[[ $status == 0 && $out == "Usage: kalvendo [--help | --version]"* && -z $err ]] ||
-  fail "--help: status $status, output: $out, errors: $err"
-run_options --version
-[[ $status == 0 && $out == "Kalvendo 1.0" && -z $err ]] ||
-  fail "--version: status $status, output: $out, errors: $err"
-for entry in "--bogus|unknown option '--bogus'" "today|unexpected argument 'today'" \
-  "--help|extra|unexpected argument 'extra'"; do
-  IFS='|' read -r -a words <<<"$entry"
-  run_options "${words[@]:0:${#words[@]}-1}"
-  [[ $status == 2 && -z $out && $(head -n 1 <<<"$err") == "kalvendo: ${words[-1]}" &&
-    $(sed -n 2p <<<"$err") == "Usage: kalvendo [--help | --version]" ]] ||
-    fail "${words[*]:0:${#words[@]}-1}: status $status, output: $out, errors: $err"
-done
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.

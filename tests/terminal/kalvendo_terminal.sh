@@ -5,7 +5,7 @@
 # text; every way out (Esc, Ctrl+C, SIGTERM, SIGHUP) ending with its status
 # and the terminal given back (its modes as before, the alternate screen
 # left, the cursor shown); a terminal too small asking to be enlarged and
-# redrawing with the typed answer kept when it is.
+# redrawing with the typed answer kept when it is; and a pass in English.
 #
 # The pass types its date, so nothing depends on today's (and no clock is
 # faked: faketime's preloading would not mix with the sanitizer builds).
@@ -28,8 +28,8 @@ export TERM=xterm-256color
 # tmux reads and shows UTF-8 only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
-# start_app NAME COLUMNS ROWS [SHELL-PREFIX]: the program in a new tmux
-# window.
+# start_app NAME COLUMNS ROWS [SHELL-PREFIX [ARGUMENTS]]: the program in a
+# new tmux window.
 start_app() {
   local name=$1
   [[ -n $tmux_pid ]] && stop_helper "$tmux_pid"
@@ -41,7 +41,7 @@ start_app() {
   # looked at as the program left it.
   tmx new-session -d -x "$2" -y "$3" -s "$name" \
     "${4:-}stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY \
-     '$kalvendo' 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
+     '$kalvendo' ${5:-} 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
   local shell_pid
   shell_pid=$(tmx display -p -t "$name" '#{pane_pid}')
   wait_for "the program to start" 50 program_started "$shell_pid"
@@ -158,6 +158,29 @@ press pass Escape
 finish_app pass 0
 # Choosing the terminal left no trace of the window library's probing.
 [[ ! -s $work/pass.err ]] || fail "pass: wrote to standard error: $(cat "$work/pass.err")"
+
+# --- In English (--lang en): the questions and the report.
+start_app english 80 25 "" "--lang en"
+wait_screen english "Enter the year of your birth:"
+type_bytes english "1975"
+press english Enter
+wait_screen english "Enter the date of your birth [day/month]:"
+type_bytes english "17/11"
+press english Enter
+wait_screen english "Calculate for today's date [y/n] ?"
+type_bytes english "n"
+wait_screen english "Date [day/month]:"
+type_bytes english "1/1"
+press english Enter
+wait_screen english "Year:"
+type_bytes english "2000"
+press english Enter
+for line in "8811 days since birth" "Your state on 1/1/2000:" "- physical rising" "- emotional falling" \
+  "- intellectual rising" "Press any key to continue or Esc to exit"; do
+  wait_screen english "$line"
+done
+press english Escape
+finish_app english 0
 
 # --- On the Linux console (a font of a few hundred glyphs) the chart is
 # drawn with full and half blocks only.
