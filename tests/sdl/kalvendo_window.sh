@@ -1,9 +1,9 @@
 #!/bin/bash
 # The real program's window as people expect it, each part in an X server of
-# its own: --help, --version and a bad argument without any display; the
-# default size on a 4K screen, with the golden pass pixel for pixel at 3x;
-# under openbox at 1366x768, F11 fullscreen filling 1024x768 sharply with
-# the golden pass, PrintScreen writing that pass as a PNG, Ctrl+Insert
+# its own (the command line is tests/cli's): the default size on a 4K
+# screen, with the golden pass pixel for pixel at 3x; under openbox at
+# 1366x768, F11 fullscreen filling 1024x768 sharply with the golden pass,
+# PrintScreen writing that pass as a PNG, Ctrl+Insert
 # putting the report on the clipboard, Shift+Insert typing a pasted year and
 # F11 back to the window; with no window manager (a kiosk), Alt+Enter
 # fullscreen, a screenshot that cannot be written and the pointer hidden
@@ -21,55 +21,9 @@ pointer_shown=$4
 pretend_wm=$5
 golden_dir=$6
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-wm_pid=
-
 source "$(dirname "$0")/../xvfb_common.sh"
 
-stop_server() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  app_pid= wm_pid= xvfb_pid=
-}
-cleanup() {
-  stop_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
-
-# --- The command line, with no display at all: nothing may try to open one.
-# run_options ARGS...: sets status, out and err.
-run_options() {
-  status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$kalvendo" "$@" </dev/null >"$work/opt.out" 2>"$work/opt.stderr" ||
-    status=$?
-  out=$(cat "$work/opt.out")
-  err=$(cat "$work/opt.stderr")
-}
-run_options --help
-[[ $status == 0 && $out == "Usage: kalvendo [--help | --version]"* && -z $err ]] ||
-  fail "--help: status $status, output: $out, errors: $err"
-run_options --version
-[[ $status == 0 && $out == "Kalvendo 1.0" && -z $err ]] ||
-  fail "--version: status $status, output: $out, errors: $err"
-for entry in "--bogus|unknown option '--bogus'" "today|unexpected argument 'today'" \
-  "--help|extra|unexpected argument 'extra'"; do
-  IFS='|' read -r -a words <<<"$entry"
-  run_options "${words[@]:0:${#words[@]}-1}"
-  [[ $status == 2 && -z $out && $(head -n 1 <<<"$err") == "kalvendo: ${words[-1]}" &&
-    $(sed -n 2p <<<"$err") == "Usage: kalvendo [--help | --version]" ]] ||
-    fail "${words[*]:0:${#words[@]}-1}: status $status, output: $out, errors: $err"
-done
+require_tools Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -150,20 +104,12 @@ expect_sharp shoot_window "$golden_dir/pass_today.png" 1920x1440+0+0 --prompt-sh
 press Escape
 finish_app
 [[ $status == 0 ]] || fail "Esc ended the 4K run with status $status"
-stop_server
+stop_x
 
 # --- A 1366x768 laptop screen with a window manager.
 start_xvfb 1366x768x24
 setxkbmap -layout us,ru
-# Openbox's own configuration would take PrintScreen for itself (scrot);
-# this desktop binds no keys.
-printf '%s\n' '<?xml version="1.0"?>' '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/rc.xml"
-# A window mapped before openbox has finished starting stays unmapped, so
-# the program starts only once openbox runs its start-up command.
-HOME=$work openbox --config-file "$work/rc.xml" --startup "touch $work/openbox-ready" \
-  >"$work/openbox.out" 2>&1 &
-wm_pid=$!
-wait_for "openbox to start" 100 test -e "$work/openbox-ready"
+start_wm
 home=$work/home
 mkdir -p "$home/Pictures"
 start_app laptop "$home" faketime -f '@2026-12-22 10:00:00'
@@ -230,7 +176,7 @@ expect_geometry "640x480+*" "F11 in fullscreen"
 "$close_window" "$window" || fail "could not close the window"
 finish_app
 [[ $status == 0 ]] || fail "the laptop run ended with status $status"
-stop_server
+stop_x
 
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24
@@ -282,7 +228,7 @@ finish_app
 # --- The X server dies under the program: status 1 and one line why.
 start_app lost "$work"
 kill -KILL "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
+stop_helper "$xvfb_pid"
 xvfb_pid=
 finish_app
 [[ $status == 1 ]] || fail "after the X server died the program exited with $status"

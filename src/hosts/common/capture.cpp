@@ -1,4 +1,4 @@
-// Screenshots, console text and pasted lines; see capture.hpp.
+// Screenshots; see capture.hpp.
 #include "hosts/common/capture.hpp"
 
 #include <fcntl.h>
