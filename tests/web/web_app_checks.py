@@ -135,9 +135,14 @@ def keyboard_leaves_and_returns(test, url):
     test.type("19" + Keys.TAB)
     if not page_value(driver, "document.activeElement.matches('#bar button')"):
         raise Failure(f"Tab from the picture went to {page_value(driver, 'document.activeElement.outerHTML')}")
+    if page_value(driver, "getComputedStyle(document.activeElement).outlineStyle") == "none":
+        raise Failure("the focused button shows no focus ring")
     test.type("00")  # to the button, not to the program
     ActionChains(driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
     test.focused("picture")
+    # The picture's focus shows on the bar's edge, never on the picture's pixels.
+    if page_value(driver, "getComputedStyle(document.getElementById('bar')).boxShadow") == "none":
+        raise Failure("the picture has the focus and nothing shows it")
     test.type("75" + Keys.ENTER + "17/11" + Keys.ENTER)
     for _ in range(6):
         test.type(Keys.TAB)
