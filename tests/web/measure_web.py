@@ -79,7 +79,8 @@ def browser_cpu_s(driver):
 
 
 def idle_cpu(driver, what, seconds):
-    """Prints and returns (page main thread busy, all browser processes) as fractions of a core."""
+    """Prints and returns (page main thread busy, its renderer process, all browser processes) as
+    fractions of a core."""
     def metrics():
         values = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return {m["name"]: m["value"] for m in values}
@@ -90,14 +91,16 @@ def idle_cpu(driver, what, seconds):
     time.sleep(seconds)
     after, (cpu_after, kinds_after), elapsed = metrics(), browser_cpu_s(driver), time.monotonic() - start
     task = after["TaskDuration"] - before["TaskDuration"]
+    renderer = after["ProcessTime"] - before["ProcessTime"]  # the page's renderer process
     script = after["ScriptDuration"] - before["ScriptDuration"]
     total = cpu_after - cpu_before
     print(f"  {what}, {elapsed:.1f} s: page main thread busy {task * 1000:.1f} ms "
           f"({100 * task / elapsed:.2f} % of a core), of it script {script * 1000:.1f} ms; "
+          f"its renderer process {renderer * 1000:.0f} ms ({100 * renderer / elapsed:.2f} % of a core); "
           f"all browser processes {total:.2f} s CPU ({100 * total / elapsed:.2f} % of a core: " +
           ", ".join(f"{kind} {100 * (kinds_after[kind] - kinds_before.get(kind, 0)) / elapsed:.2f}"
                     for kind in sorted(kinds_after)) + ")")
-    return task / elapsed, total / elapsed
+    return task / elapsed, renderer / elapsed, total / elapsed
 
 
 def to_prompt(driver, url):
@@ -155,7 +158,7 @@ def main():
             to_prompt(driver, site.url)
             page = idle_cpu(driver, "the page at the blinking prompt", args.seconds)
             print(f"  ratio page / anchor: main thread {page[0] / anchor[0]:.2f}, "
-                  f"all browser processes {page[1] / anchor[1]:.2f}")
+                  f"renderer process {page[1] / anchor[1]:.2f}, all browser processes {page[2] / anchor[2]:.2f}")
     return 0
 
 
