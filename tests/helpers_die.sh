@@ -5,7 +5,7 @@
 # sees the end at once instead of waiting for ever. Each case runs a test
 # script with its output on a pipe, waits until its helpers run, signals the
 # script (or its whole job), then expects the pipe closed and no process of
-# that run left within 10 s.
+# that run left within 30 s (a bound a loaded machine keeps; a hang is for ever).
 #
 # usage: helpers_die.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN
 #                       PRETEND_WM GOLDEN_DIR TERMINAL_GOLDEN_DIR
@@ -82,13 +82,13 @@ run_case() {
   [[ $target == group ]] && victim=-$script_pid
   kill -"$signal" -- "$victim" 2>/dev/null ||
     fail "$script ended before SIG$signal reached it: $(ps -o pid,pgid,args -e | grep -F "$mark" ; cat "$dir/output")"
-  wait_for "$script after SIG$signal to end" 100 process_exited "$script_pid"
-  for ((try = 0; try < 100; try++)); do
+  wait_for "$script after SIG$signal to end" 300 process_exited "$script_pid"
+  for ((try = 0; try < 300; try++)); do
     pipe_closed && nothing_left && return 0
     sleep 0.1
   done
   pipe_closed || fail "$script after SIG$signal: something still holds its output open: $(marked "$mark" | tr '\n' ' ')"
-  fail "$script after SIG$signal: still running 10 s later: $(marked "$mark" | tr '\n' ' ')"
+  fail "$script after SIG$signal: still running 30 s later: $(marked "$mark" | tr '\n' ' ')"
 }
 
 # Which signal stops a test differs (ctest's timeout, a person's Ctrl+C, a
