@@ -5,7 +5,9 @@
 // says when the program has ended or could not start. Keys are queued as they
 // come (code, key, modifiers); the program turns them into PC codes with the
 // shared key map. kalvendo-load.js loads the program and starts it.
-// Tests may fix today's date and the random seed: ?date=YYYY-MM-DD&seed=N.
+// The screen's language: ?lang=en or ?lang=ru, else the switch's remembered
+// choice, else Russian. Tests may fix today's date and the random seed:
+// ?date=YYYY-MM-DD&seed=N.
 'use strict';
 
 const KalvendoPage = (() => {
@@ -24,6 +26,28 @@ const KalvendoPage = (() => {
   }
   const fixedDate = testDate();
 
+  // The switch's choice is kept in the browser; storage may be refused
+  // (privacy settings), and then the address carries it instead.
+  const languageKey = 'kalvendo.language';
+  function storedLanguage() {
+    try {
+      return localStorage.getItem(languageKey);
+    } catch (error) {
+      return null;
+    }
+  }
+  function storeLanguage(chosen) {
+    try {
+      localStorage.setItem(languageKey, chosen);
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
+  // Any other code is the program's own screen, Russian.
+  const asked = params.has('lang') ? params.get('lang') : storedLanguage();
+  let language = asked === 'en' ? 'en' : 'ru';
+
   const canvas = document.getElementById('picture');
   const strip = document.getElementById('strip');
   const keyboard = document.getElementById('keyboard');
@@ -32,6 +56,7 @@ const KalvendoPage = (() => {
   const fullscreenButton = document.getElementById('fullscreen');
   const copyButton = document.getElementById('copy');
   const live = document.getElementById('console-text');
+  const languageButtons = document.querySelectorAll('#languages button');
   document.getElementById('screen').hidden = false;
   document.getElementById('bar').hidden = false;
 
@@ -245,6 +270,41 @@ const KalvendoPage = (() => {
     return terminalText.replace(/\s+/g, ' ').trim();
   }
 
+  function showLanguage() {
+    // The console's text is read out in the screen's language.
+    document.documentElement.lang = language;
+    for (const button of languageButtons) {
+      button.setAttribute('aria-pressed', String(button.dataset.lang === language));
+    }
+  }
+  showLanguage();
+
+  // A new language starts the program again at once, the pass begun
+  // dropped: an ended program here, a running one by reloading the page,
+  // as a suspended run cannot be stopped from outside.
+  function chooseLanguage(chosen) {
+    const stored = storeLanguage(chosen);
+    if (chosen === language) return;
+    if (stored) {
+      params.delete('lang');
+    } else {
+      params.set('lang', chosen);
+    }
+    const query = params.toString();
+    const address = location.pathname + (query ? '?' + query : '') + location.hash;
+    history.replaceState(history.state, '', address);
+    if (page.state === 'ended') {
+      language = chosen;
+      showLanguage();
+      start();
+    } else {
+      location.reload();
+    }
+  }
+  for (const button of languageButtons) {
+    button.addEventListener('click', () => chooseLanguage(button.dataset.lang));
+  }
+
   function start() {
     keys.length = 0;
     terminalText = '';
@@ -252,7 +312,8 @@ const KalvendoPage = (() => {
     running = true;
     setState('running', '');
     canvas.focus();
-    Module.ccall('kalvendo_run', 'number', [], [], {async: true}).then((exitStatus) => {
+    const run = Module.ccall('kalvendo_run', 'number', ['string'], [language], {async: true});
+    run.then((exitStatus) => {
       running = false;
       page.exitStatus = exitStatus;
       const report = terminalReport();

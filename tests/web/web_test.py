@@ -6,7 +6,8 @@ Russian letter н, a no pass with a typed date, one pass typed on the phone
 keyboard), the canvas's own pixels compared with the desktop's golden screens
 (the blinking prompt by its shape, its colour being random), a resize and the
 fullscreen keys, and the line below the picture after Esc, Ctrl+C and a
-run-time error; then the page as a web app (web_app_checks.py).
+run-time error; the English screen and the language switch
+(web_language_checks.py); then the page as a web app (web_app_checks.py).
 
 usage: web_test.py --source DIR --build DIR --golden-compare BIN --golden-dir DIR
 """
@@ -26,6 +27,7 @@ from selenium.webdriver.common.keys import Keys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 import web_app_checks  # noqa: E402
+import web_language_checks  # noqa: E402
 import webpage  # noqa: E402
 from webpage import Failure, key_event, page_value, wait_for
 
@@ -220,6 +222,7 @@ def main():
             test.phone_keyboard_pass()
             web_app_checks.composed_and_pasted_passes(test)
             web_app_checks.keyboard_leaves_and_returns(test, url)
+            web_language_checks.languages(test, page_dir)
             test.run_time_error_report(url)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             if errors:
@@ -240,8 +243,8 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("the page passed: yes, no, phone keyboard, composed and pasted passes, resize, scaled screens, fullscreen, "
-          "Esc, Ctrl+C, run-time error, Tab, any key to start again, offline, failed loads, no JavaScript, "
-          "an emulated phone, and a killed test's browser")
+          "Esc, Ctrl+C, run-time error, Tab, English and the language switch, any key to start again, offline, "
+          "failed loads, no JavaScript, an emulated phone, and a killed test's browser")
     return 0
 
 
