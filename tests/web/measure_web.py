@@ -4,7 +4,7 @@ first frame in headless chromium, and the CPU an idle page costs at a
 question and at the blinking prompt, beside its anchor measured in the same
 browser at the same window size: a bare canvas as big as the page's that
 fills a prompt-sized strip five times a second. Measures and prints the
-ratio; asserts nothing.
+ratio; and what the program's own code takes per blink. Asserts nothing.
 
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N]
 """
@@ -114,6 +114,42 @@ def to_prompt(driver, url):
     webpage.wait_for(driver, "the blinking prompt", "KalvendoPage.frames > 3")
 
 
+# Wraps the page's waits and row puts to time the program's own work per wake-up at the prompt.
+TIME_WAKE_UPS = """
+  const page = KalvendoPage;
+  window.wakeUps = {run: 0, runs: 0, put: 0, puts: 0};
+  const put = page.putRows;
+  page.putRows = (...args) => {
+    const start = performance.now();
+    put(...args);
+    wakeUps.put += performance.now() - start;
+    wakeUps.puts++;
+  };
+  const wait = page.wait;
+  let woke = 0;
+  page.wait = (timeoutMs) => {
+    if (woke) {
+      wakeUps.run += performance.now() - woke;
+      wakeUps.runs++;
+    }
+    return wait(timeoutMs).then((value) => {
+      woke = performance.now();
+      return value;
+    });
+  };
+"""
+
+
+def program_per_blink(driver, seconds):
+    """Prints what the program's code takes per wake-up at the blinking prompt, from its wake to
+    its next wait, and of it putting the changed rows on the canvas."""
+    driver.execute_script(TIME_WAKE_UPS)
+    time.sleep(seconds)
+    t = driver.execute_script("return window.wakeUps;")
+    print(f"  the program's own work, {seconds:.0f} s: {t['runs']} wake-ups, {t['run'] / max(1, t['runs']):.2f} ms each; "
+          f"{t['puts']} row puts, {t['put'] / max(1, t['puts']):.2f} ms each")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
@@ -157,6 +193,7 @@ def main():
             anchor = idle_cpu(driver, "anchor: a bare canvas, a strip filled 5 times a second", args.seconds)
             to_prompt(driver, site.url)
             page = idle_cpu(driver, "the page at the blinking prompt", args.seconds)
+            program_per_blink(driver, args.seconds)
             print(f"  ratio page / anchor: main thread {page[0] / anchor[0]:.2f}, "
                   f"renderer process {page[1] / anchor[1]:.2f}, all browser processes {page[2] / anchor[2]:.2f}")
     return 0
