@@ -146,8 +146,8 @@ def program_per_blink(driver, seconds):
     driver.execute_script(TIME_WAKE_UPS)
     time.sleep(seconds)
     t = driver.execute_script("return window.wakeUps;")
-    print(f"  the program's own work, {seconds:.0f} s: {t['runs']} wake-ups, {t['run'] / max(1, t['runs']):.2f} ms each; "
-          f"{t['puts']} row puts, {t['put'] / max(1, t['puts']):.2f} ms each")
+    print(f"  the program's own work, {seconds:.0f} s: {t['runs']} wake-ups, "
+          f"{t['run'] / max(1, t['runs']):.2f} ms each; {t['puts']} row puts, {t['put'] / max(1, t['puts']):.2f} ms each")
 
 
 def main():
