@@ -3,8 +3,8 @@
 // keys turned into the codes a PC keyboard gives in code page 866, the
 // window's own keys (Alt+Enter and F11 fullscreen, PrintScreen a screenshot,
 // Ctrl+Insert copy and Shift+Insert paste), and the terminal the program was
-// started from for text mode. SDL itself stays in sdl_host.cpp; this header
-// only names its types.
+// started from for text mode. SDL itself stays in this folder's sources; this
+// header only names its types.
 #pragma once
 
 #include <chrono>
@@ -64,6 +64,10 @@ class SdlHost : public PosixHost {
   bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
 
  private:
+  static constexpr const char* kTitle = "Kalvendo";
+  // How long a message stays in the title.
+  static constexpr int64_t kTitleMessageMs = 4000;
+
   // Draws picture rows first..last into the window, scaled and letterboxed.
   void DrawRows(int first, int last, bool whole_window);
   void Redraw();
