@@ -25,12 +25,16 @@ work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 wm_pid=
+# Clipboard owners started by the test (xclip), killed with it.
+clip_pids=()
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
 stop_server() {
   [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
+  for pid in "${clip_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  clip_pids=()
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   app_pid= wm_pid= xvfb_pid=
 }
@@ -40,7 +44,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout; do
+for tool in Xvfb openbox xdotool xclip xwininfo xprop setxkbmap import faketime timeout unshare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -150,6 +154,14 @@ expect_sharp shoot_window "$golden_dir/pass_today.png" 1920x1440+0+0 --prompt-sh
 press Escape
 finish_app
 [[ $status == 0 ]] || fail "Esc ended the 4K run with status $status"
+# A panel takes its part of the desktop (as one sets _NET_WORKAREA): the
+# factor is reckoned from what is left, 3840x1600, so 2x.
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 3840, 1600'
+start_app workarea "$work"
+[[ $(geometry) == 1280x960+* ]] ||
+  fail "with a work area of 3840x1600 the window opened as $(geometry)"
+"$close_window" "$window" || fail "could not close the window"
+finish_app
 stop_server
 
 # --- A 1366x768 laptop screen with a window manager.
@@ -237,6 +249,99 @@ expect_geometry "640x480+*" "F11 in fullscreen"
 "$close_window" "$window" || fail "could not close the window"
 finish_app
 [[ $status == 0 ]] || fail "the laptop run ended with status $status"
+stop_server
+
+# --- A hostile desktop without a window manager: clipboard owners that stop
+# answering or send 20 MB, and a burst of F11.
+start_xvfb 1366x768x24
+home=$work/hostile
+mkdir -p "$home"
+start_app hostile "$home"
+# own_clipboard TEXT-COMMAND: a clipboard owner serving the command's output
+# until another takes the clipboard; sets clip_pid.
+own_clipboard() {
+  "$@" | xclip -quiet -i -selection clipboard >/dev/null 2>"$work/xclip.err" &
+  clip_pid=$!
+  clip_pids+=("$clip_pid")
+  # xclip says so once it has asked for the clipboard; an answer after that
+  # comes from it.
+  wait_for "xclip to take the clipboard" 100 grep -q '^Waiting for selection requests' "$work/xclip.err"
+  wait_for "xclip to own the clipboard" 100 clipboard_answers
+}
+# (Asking for the small list of targets: a reader that stops halfway through
+# a large text would leave xclip waiting for it.)
+clipboard_answers() { timeout 5 xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q .; }
+# typed_is TEXT: the year question shows TEXT typed (Ctrl+Insert takes the
+# clipboard).
+typed_is() { copy_is "$banner
+
+Введите год своего рождения:$1"; }
+# A stopped owner: the paste gives up, says so, and leaves the clipboard as
+# it was, its owner still serving once it goes on.
+own_clipboard printf '1701\nmore'
+kill -STOP "$clip_pid"
+press shift+Insert
+wait_for "the title to say the paste gave up" 60 title_matches '^Kalvendo: nothing pasted: '
+kill -CONT "$clip_pid"
+sleep 0.5
+process_exited "$clip_pid" && fail "the stopped clipboard owner exited after Shift+Insert"
+[[ $(timeout 5 xclip -o -selection clipboard) == $'1701\nmore' ]] ||
+  fail "after Shift+Insert with a stopped owner the clipboard holds: $(timeout 5 xclip -o -selection clipboard)"
+press shift+Insert
+wait_for "the paste once the owner answers" 30 typed_is " 1701"
+press BackSpace BackSpace BackSpace BackSpace
+# 20 MB come in an incremental transfer: the first line is typed, the rest is
+# taken to its end so the owner goes on serving.
+own_clipboard bash -c 'printf "1702\n"; head -c 20000000 /dev/zero | tr "\0" x'
+press shift+Insert
+sleep 1
+process_exited "$clip_pid" && fail "the owner of 20 MB exited after Shift+Insert"
+[[ $(timeout 20 xclip -o -selection clipboard | wc -c) == 20000005 ]] ||
+  fail "after Shift+Insert the owner of 20 MB no longer gives all of it"
+wait_for "the first line of 20 MB pasted" 30 typed_is " 1702"
+# The copy is offered as STRING (Latin-1) too.
+[[ $(timeout 5 xclip -o -selection clipboard -t STRING | head -n 1) == "$banner" ]] ||
+  fail "the copied text as STRING: $(timeout 5 xclip -o -selection clipboard -t STRING)"
+# A burst of F11 ends where it began, and F11 still toggles between the
+# window's own size and the screen's.
+windowed=$(geometry)
+timeout --foreground 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq 200))
+sleep 1
+[[ $(geometry) == 1366x768+0+0 ]] && press F11
+expect_geometry "$windowed" "F11 after a burst of 200"
+press F11
+expect_geometry 1366x768+0+0 "F11 after a burst"
+press F11
+expect_geometry "$windowed" "F11 twice after a burst"
+"$close_window" "$window" || fail "could not close the window"
+finish_app
+stop_server
+
+# --- Openbox as it comes (its own configuration) is killed in fullscreen:
+# F11 still gives the window back and fills the screen again.
+start_xvfb 1366x768x24
+HOME=$work openbox --startup "touch $work/stock-ready" >"$work/openbox.out" 2>&1 &
+wm_pid=$!
+wait_for "openbox to start" 100 test -e "$work/stock-ready"
+start_app wm_killed "$work"
+press F11
+expect_geometry 1366x768+0+0 "F11 under openbox"
+kill -KILL "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=
+# Nobody gives the focus now; the person clicks the window (focus it).
+refocused_f11() {
+  timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+  press F11
+}
+refocused_f11
+expect_geometry "640x480+*" "F11 after openbox was killed"
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 again after openbox was killed"
+refocused_f11
+expect_geometry "640x480+*" "F11 a third time after openbox was killed"
+"$close_window" "$window" || fail "could not close the window"
+finish_app
 stop_server
 
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.

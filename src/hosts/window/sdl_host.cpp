@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/common/scaler.hpp"
 #include "hosts/window/x11_calls.hpp"
+#include "hosts/window/x11_selection.hpp"
 
 namespace kalvendo::platform {
 
@@ -43,6 +45,7 @@ bool AskedForDriver(const char* driver) {
 
 }  // namespace
 
+SdlHost::SdlHost() = default;
 SdlHost::~SdlHost() { CloseDisplay(); }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
@@ -136,6 +139,7 @@ void SdlHost::CloseDisplay() {
     window_ = nullptr;
     video_started_ = false;
   }
+  if (selection_ != nullptr && !window_lost_) selection_->Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_FreeSurface(staging_);
@@ -245,8 +249,21 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
       title_until_ms_ = -1;
       if (!window_lost_) SDL_SetWindowTitle(window_, kTitle);
     }
-    const int64_t wake_ms = title_until_ms_ >= 0 ? std::min(deadline_ms, title_until_ms_)
-                                                 : deadline_ms;
+    int64_t wake_ms = title_until_ms_ >= 0 ? std::min(deadline_ms, title_until_ms_) : deadline_ms;
+    const int64_t selection_ms = selection_ != nullptr ? selection_->DeadlineMs() : -1;
+    if (selection_ms >= 0) {
+      PasteOutcome outcome;
+      if (now_ms >= selection_ms) {
+        if (selection_->GiveUp(outcome)) FinishPaste(outcome, "");
+        continue;
+      }
+      wake_ms = std::min(wake_ms, selection_ms);
+      if (selection_->Reading()) {
+        WaitBehindPaste(wake_ms);
+        if (deadline_ms != kForever && NowMs() >= deadline_ms && pending_.Empty()) return false;
+        continue;
+      }
+    }
     int timeout_ms = -1;
     if (wake_ms != kForever) {
       timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, INT_MAX));
@@ -266,6 +283,23 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
       return false;
     }
   }
+}
+
+void SdlHost::WaitBehindPaste(int64_t until_ms) {
+  SDL_PumpEvents();
+  SDL_Event sdl_event;
+  bool handled = false;
+  // All but the input events, which stay in the queue in their order.
+  while (SDL_PeepEvents(&sdl_event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) == 1 ||
+         SDL_PeepEvents(&sdl_event, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_LASTEVENT) == 1) {
+    HandleEvent(sdl_event);
+    handled = true;
+  }
+  if (handled) return;
+  // Xlib may hold events it has read already, so the wait stays short.
+  pollfd x_connection{ConnectionNumber(x_display_), POLLIN, 0};
+  const int64_t wait_ms = std::clamp<int64_t>(until_ms - NowMs(), 0, 10);
+  poll(&x_connection, 1, static_cast<int>(wait_ms));
 }
 
 void SdlHost::HandleEvent(const SDL_Event& sdl_event) {

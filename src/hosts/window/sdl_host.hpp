@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@ struct _XDisplay;
 
 namespace kalvendo::platform {
 
+class X11Selection;
+enum class PasteOutcome : int;
+
 // The exit status when the window system goes away under the program or
 // another program destroys its window.
 constexpr int kWindowSystemGoneStatus = 1;
@@ -33,7 +37,7 @@ constexpr int kWindowSystemGoneStatus = 1;
 // SIGINT, SIGTERM and SIGHUP handlers.
 class SdlHost : public PosixHost {
  public:
-  SdlHost() = default;
+  SdlHost();
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -77,12 +81,19 @@ class SdlHost : public PosixHost {
   void WatchX11Window();
   void UnwatchX11Window();
   bool HasWindowManager();
+  void KeepWindowedGeometry(bool window_manager);
+  void MoveResizeByHand(int x, int y, int w, int h);
   void ToggleFullscreen();
   // Shows "Kalvendo: message" as the title for a few seconds.
   void ShowInTitle(const std::string& message);
   void SaveScreen();
   void CopyText();
-  void PasteText();
+  // Types the first line of the clipboard (or of the primary selection).
+  void PasteText(bool primary);
+  void FinishPaste(PasteOutcome outcome, const std::string& text);
+  // While a paste waits for its text: handles the window's events but leaves
+  // the keys queued behind it, at most until the deadline.
+  void WaitBehindPaste(int64_t until_ms);
   void HandleText(const char* utf8);
   void DropFollowingText();
   // The text event (if any) that SDL queued for the key just read.
@@ -100,8 +111,13 @@ class SdlHost : public PosixHost {
   _XDisplay* x_display_ = nullptr;
   unsigned long x_window_ = 0;
   bool window_lost_ = false;
+  // The selections, asked for and offered by ourselves; the server's time of
+  // the latest key or button.
+  std::unique_ptr<X11Selection> selection_;
+  unsigned long x_time_ = 0;
+  bool paste_primary_ = false;
   // Fullscreen made by hand where no window manager runs, and the window's
-  // place before it.
+  // place before any fullscreen, taken as it left the window.
   bool own_fullscreen_ = false;
   struct {
     int x = 0, y = 0, w = 0, h = 0;

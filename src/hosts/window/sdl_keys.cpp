@@ -108,7 +108,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
       if (alt_enter || pc_key == PcKey::kF11) ToggleFullscreen();
       if (print_screen) SaveScreen();
       if (copy) CopyText();
-      if (paste) PasteText();
+      if (paste) PasteText(false);
     }
     DropFollowingText();
     return;

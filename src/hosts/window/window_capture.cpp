@@ -1,6 +1,7 @@
 // Keeping what the window shows: PrintScreen's screenshot, Ctrl+Insert's
-// copy of the screen's text and Shift+Insert's paste, each said in the
-// title for a few seconds.
+// copy of the screen's text and Shift+Insert's paste, what went wrong said
+// in the title for a few seconds. Under X11 the selections are our own
+// (x11_selection.hpp); elsewhere SDL's clipboard serves.
 #include <SDL.h>
 
 #include <ctime>
@@ -8,6 +9,7 @@
 
 #include "hosts/common/capture.hpp"
 #include "hosts/window/sdl_host.hpp"
+#include "hosts/window/x11_selection.hpp"
 
 namespace kalvendo::platform {
 
@@ -29,18 +31,49 @@ void SdlHost::SaveScreen() {
 }
 
 void SdlHost::CopyText() {
-  if (SDL_SetClipboardText(ConsoleText(shown_console_).c_str()) == 0) {
-    ShowInTitle("the screen's text is on the clipboard");
+  const std::string text = ConsoleText(shown_console_);
+  bool copied = false;
+  if (selection_ != nullptr) {
+    copied = selection_->Offer(text, false, x_time_);
+    if (!copied) ShowInTitle("could not copy: another program kept the clipboard");
   } else {
-    ShowInTitle(std::string("could not copy: ") + SDL_GetError());
+    copied = SDL_SetClipboardText(text.c_str()) == 0;
+    if (!copied) ShowInTitle(std::string("could not copy: ") + SDL_GetError());
   }
+  if (copied) ShowInTitle("the screen's text is on the clipboard");
 }
 
-void SdlHost::PasteText() {
-  char* text = SDL_GetClipboardText();
+void SdlHost::PasteText(bool primary) {
+  paste_primary_ = primary;
+  if (selection_ != nullptr) {
+    PasteOutcome outcome;
+    std::string text;
+    if (!selection_->StartRead(primary, x_time_, NowMs(), outcome, text)) {
+      FinishPaste(outcome, text);
+    }
+    return;
+  }
+  char* text = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
   if (text == nullptr) return;
-  for (const HostEvent& event : PastedKeys(text, kMaxLineInput)) pending_.Push(event);
+  FinishPaste(PasteOutcome::kText, text);
   SDL_free(text);
+}
+
+void SdlHost::FinishPaste(PasteOutcome outcome, const std::string& text) {
+  const std::string what = paste_primary_ ? "the selection" : "the clipboard";
+  switch (outcome) {
+    case PasteOutcome::kText:
+      for (const HostEvent& event : PastedKeys(text, kMaxLineInput)) pending_.Push(event);
+      break;
+    case PasteOutcome::kNoOwner:
+      break;
+    case PasteOutcome::kNoText:
+      ShowInTitle("nothing pasted: " + what + " holds no text");
+      break;
+    case PasteOutcome::kNoAnswer:
+      ShowInTitle("nothing pasted: " + what + "'s owner did not answer");
+      break;
+  }
 }
 
 }  // namespace kalvendo::platform

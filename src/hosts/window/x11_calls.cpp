@@ -23,6 +23,12 @@ bool Xlib::Load() {
       take(SetIOErrorHandler, "XSetIOErrorHandler") && take(InternAtom, "XInternAtom") &&
       take(GetWindowProperty, "XGetWindowProperty") && take(Free, "XFree") &&
       take(MoveResizeWindow, "XMoveResizeWindow") && take(RaiseWindow, "XRaiseWindow") &&
+      take(GetGeometry, "XGetGeometry") && take(CreateSimpleWindow, "XCreateSimpleWindow") &&
+      take(DestroyWindow, "XDestroyWindow") && take(SelectInput, "XSelectInput") &&
+      take(ConvertSelection, "XConvertSelection") &&
+      take(SetSelectionOwner, "XSetSelectionOwner") &&
+      take(GetSelectionOwner, "XGetSelectionOwner") && take(ChangeProperty, "XChangeProperty") &&
+      take(DeleteProperty, "XDeleteProperty") && take(SendEvent, "XSendEvent") &&
       take(Flush, "XFlush")) {
     return true;
   }

@@ -15,6 +15,16 @@ struct Xlib {
   decltype(&XFree) Free = nullptr;
   decltype(&XMoveResizeWindow) MoveResizeWindow = nullptr;
   decltype(&XRaiseWindow) RaiseWindow = nullptr;
+  decltype(&XGetGeometry) GetGeometry = nullptr;
+  decltype(&XCreateSimpleWindow) CreateSimpleWindow = nullptr;
+  decltype(&XDestroyWindow) DestroyWindow = nullptr;
+  decltype(&XSelectInput) SelectInput = nullptr;
+  decltype(&XConvertSelection) ConvertSelection = nullptr;
+  decltype(&XSetSelectionOwner) SetSelectionOwner = nullptr;
+  decltype(&XGetSelectionOwner) GetSelectionOwner = nullptr;
+  decltype(&XChangeProperty) ChangeProperty = nullptr;
+  decltype(&XDeleteProperty) DeleteProperty = nullptr;
+  decltype(&XSendEvent) SendEvent = nullptr;
   decltype(&XFlush) Flush = nullptr;
 
   // Finds them all, or none: false when some is missing.
@@ -24,5 +34,12 @@ extern Xlib xlib;
 
 // True once an Xlib error said that another client destroyed our window.
 bool WindowDestroyedByOther();
+
+// Errors of the requests from `first` up to (not including) serial `end`
+// are expected (requests about other clients' windows, which may be gone)
+// and pass without a word; the few latest such ranges are kept.
+void ExpectErrors(unsigned long first, unsigned long end);
+// True when an expected error came since the range was set.
+bool ExpectedErrorCame(unsigned long first);
 
 }  // namespace kalvendo::platform

@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "hosts/window/sdl_host.hpp"
 #include "hosts/window/x11_calls.hpp"
+#include "hosts/window/x11_selection.hpp"
 
 namespace kalvendo::platform {
 
@@ -26,9 +29,24 @@ std::atomic<bool> window_destroyed{false};
 XErrorHandler previous_error_handler = nullptr;
 XIOErrorHandler previous_io_error_handler = nullptr;
 
+// The latest ranges of request serials whose errors are expected. Xlib calls
+// the handler on the thread that reads the connection, which is ours.
+struct ExpectedRange {
+  unsigned long first = 0, end = 0;
+  bool came = false;
+};
+ExpectedRange expected[8];
+size_t next_expected = 0;
+
 // Errors about our window mean another client destroyed it; once it is gone
 // every request about it fails, and none of that is worth a word.
 int OnXError(Display* display, XErrorEvent* error) {
+  for (ExpectedRange& range : expected) {
+    if (error->serial >= range.first && error->serial < range.end) {
+      range.came = true;
+      return 0;
+    }
+  }
   const unsigned long window = watched_window.load();
   if (window != 0 && (window_destroyed.load() || error->resourceid == window)) {
     window_destroyed = true;
@@ -50,6 +68,18 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 bool WindowDestroyedByOther() { return window_destroyed.load(); }
 
+void ExpectErrors(unsigned long first, unsigned long end) {
+  expected[next_expected] = {first, end, false};
+  next_expected = (next_expected + 1) % std::size(expected);
+}
+
+bool ExpectedErrorCame(unsigned long first) {
+  for (const ExpectedRange& range : expected) {
+    if (range.first == first && range.end > first) return range.came;
+  }
+  return false;
+}
+
 void SdlHost::WatchX11Window() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -67,10 +97,14 @@ void SdlHost::WatchX11Window() {
   previous_io_error_handler = xlib.SetIOErrorHandler(OnXConnectionLost);
   // Configure and destroy notices of our window come as SDL_SYSWMEVENT.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  auto selection = std::make_unique<X11Selection>();
+  if (selection->Open(x_display_)) selection_ = std::move(selection);
+  windowed_ = {};
 }
 
 void SdlHost::UnwatchX11Window() {
   if (x_display_ == nullptr) return;
+  selection_.reset();
   xlib.SetErrorHandler(previous_error_handler);
   xlib.SetIOErrorHandler(previous_io_error_handler);
   watched_window = 0;
@@ -80,45 +114,77 @@ void SdlHost::UnwatchX11Window() {
   window_lost_ = false;
 }
 
+// A window manager says it runs by naming, on the root window, a window of
+// its own that names itself the same way; a killed one leaves the root's
+// property behind, naming a window that is gone.
 bool SdlHost::HasWindowManager() {
   if (x_display_ == nullptr) return true;
   const Atom check = xlib.InternAtom(x_display_, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  const int result =
-      xlib.GetWindowProperty(x_display_, DefaultRootWindow(x_display_), check, 0, 1, False,
-                             XA_WINDOW, &type, &format, &count, &after, &value);
-  if (value != nullptr) xlib.Free(value);
-  return result == Success && count == 1;
+  const auto named_window = [&](Window window) -> Window {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const unsigned long first = NextRequest(x_display_);
+    ExpectErrors(first, first + 1);
+    const int result = xlib.GetWindowProperty(x_display_, window, check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &after, &value);
+    Window named = 0;
+    if (result == Success && type == XA_WINDOW && format == 32 && count == 1 && value != nullptr) {
+      named = *reinterpret_cast<const Window*>(value);
+    }
+    if (value != nullptr) xlib.Free(value);
+    return named;
+  };
+  const Window wm_window = named_window(DefaultRootWindow(x_display_));
+  return wm_window != 0 && named_window(wm_window) == wm_window;
+}
+
+// The window's place and size, taken from the server when it leaves the
+// window: the notices of earlier moves may still be on their way.
+void SdlHost::KeepWindowedGeometry(bool window_manager) {
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (xlib.GetGeometry(x_display_, x_window_, &root, &x, &y, &w, &h, &border, &depth) == 0) {
+    return;
+  }
+  windowed_ = {x, y, static_cast<int>(w), static_cast<int>(h)};
+  // In a window manager's frame the place is the frame's business.
+  if (window_manager) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+}
+
+void SdlHost::MoveResizeByHand(int x, int y, int w, int h) {
+  xlib.MoveResizeWindow(x_display_, x_window_, x, y, static_cast<unsigned>(w),
+                        static_cast<unsigned>(h));
+  xlib.RaiseWindow(x_display_, x_window_);
+  xlib.Flush(x_display_);
 }
 
 // With a window manager SDL asks it; without one SDL only believes the
 // window changed, so the window is moved over the display by hand.
 void SdlHost::ToggleFullscreen() {
+  const bool window_manager = HasWindowManager();
   if (own_fullscreen_) {
     own_fullscreen_ = false;
-    xlib.MoveResizeWindow(x_display_, x_window_, windowed_.x, windowed_.y,
-                          static_cast<unsigned>(windowed_.w), static_cast<unsigned>(windowed_.h));
-    xlib.Flush(x_display_);
+    MoveResizeByHand(windowed_.x, windowed_.y, windowed_.w, windowed_.h);
     return;
   }
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
     SDL_SetWindowFullscreen(window_, 0);
+    // The window manager that filled the screen is gone: nobody else gives
+    // the window back.
+    if (!window_manager && windowed_.w > 0) {
+      MoveResizeByHand(windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+    }
     return;
   }
+  if (x_display_ != nullptr) KeepWindowedGeometry(window_manager);
   SDL_Rect bounds;
-  if (!HasWindowManager() &&
+  if (!window_manager &&
       SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
-    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-    windowed_.w = real_width_;
-    windowed_.h = real_height_;
     own_fullscreen_ = true;
-    xlib.MoveResizeWindow(x_display_, x_window_, bounds.x, bounds.y,
-                          static_cast<unsigned>(bounds.w), static_cast<unsigned>(bounds.h));
-    xlib.RaiseWindow(x_display_, x_window_);
-    xlib.Flush(x_display_);
+    MoveResizeByHand(bounds.x, bounds.y, bounds.w, bounds.h);
     return;
   }
   SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -128,6 +194,15 @@ void SdlHost::HandleX11Event(const SDL_Event& sdl_event) {
   const SDL_SysWMmsg* message = sdl_event.syswm.msg;
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x_event = message->msg.x11.event;
+  // The server's time of the latest key or button: the selections are
+  // asked for and taken at that time.
+  if (x_event.type == KeyPress || x_event.type == KeyRelease) x_time_ = x_event.xkey.time;
+  if (x_event.type == ButtonPress) x_time_ = x_event.xbutton.time;
+  PasteOutcome outcome;
+  std::string text;
+  if (selection_ != nullptr && selection_->HandleEvent(x_event, NowMs(), outcome, text)) {
+    FinishPaste(outcome, text);
+  }
   if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == x_window_) {
     window_destroyed = true;
   } else if (x_event.type == ConfigureNotify && x_event.xconfigure.window == x_window_ &&
