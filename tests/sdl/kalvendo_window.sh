@@ -344,6 +344,20 @@ expect_geometry "640x480+*" "F11 a third time after openbox was killed"
 finish_app
 stop_server
 
+# --- A full disk: PrintScreen says why, in the program's own mount of a
+# tiny filesystem over ~/Pictures, filled before it starts.
+start_xvfb 1366x768x24
+home=$work/full
+mkdir -p "$home/Pictures"
+start_app full "$home" unshare --map-root-user --mount sh -c \
+  'mount -t tmpfs -o size=64k none "$HOME/Pictures" && { head -c 1M /dev/zero >"$HOME/Pictures/filler"; exec "$0"; }'
+press Print
+wait_for "the title to say the disk is full" 30 \
+  title_matches '^Kalvendo: could not save the screenshot: cannot write .*/Pictures/kalvendo-[0-9-]+\.png: no space left$'
+"$close_window" "$window" || fail "could not close the window"
+finish_app
+stop_server
+
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24
 home=$work/kiosk
