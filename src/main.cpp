@@ -14,7 +14,8 @@ constexpr const char* kUsage =
     "A biorhythm calculator: type your date of birth and a date, and see the\n"
     "day count, whether each cycle is in its upper or lower half, and the chart.\n"
     "With no option it opens its window (or, without a window system, asks in\n"
-    "the terminal). See kalvendo(1).\n";
+    "the terminal). See kalvendo(1).\n"
+    "In the window: F11 or Alt+Enter full screen, PrintScreen or Ctrl+F5 a screenshot.\n";
 constexpr const char* kVersion = "Kalvendo 1.0\n";
 
 bool Is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }

@@ -257,20 +257,31 @@ start_xvfb 1366x768x24
 home=$work/hostile
 mkdir -p "$home"
 start_app hostile "$home"
-# own_clipboard TEXT-COMMAND: a clipboard owner serving the command's output
-# until another takes the clipboard; sets clip_pid.
-own_clipboard() {
-  "$@" | xclip -quiet -i -selection clipboard >/dev/null 2>"$work/xclip.err" &
+# The window's hints: no request to bypass the compositor, the icon at
+# every size.
+[[ $(xprop -id "$window" _NET_WM_BYPASS_COMPOSITOR) != *"= 1"* ]] ||
+  fail "the window asks to bypass the compositor"
+icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[[ $icons == "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256) " ]] ||
+  fail "the window's icons: $icons"
+# own_selection SELECTION TEXT-COMMAND: an owner of the clipboard or the
+# primary selection serving the command's output until another takes it;
+# sets clip_pid.
+own_selection() {
+  local selection=$1
+  shift
+  "$@" | xclip -quiet -i -selection "$selection" >/dev/null 2>"$work/xclip.err" &
   clip_pid=$!
   clip_pids+=("$clip_pid")
-  # xclip says so once it has asked for the clipboard; an answer after that
+  # xclip says so once it has asked for the selection; an answer after that
   # comes from it.
-  wait_for "xclip to take the clipboard" 100 grep -q '^Waiting for selection requests' "$work/xclip.err"
-  wait_for "xclip to own the clipboard" 100 clipboard_answers
+  wait_for "xclip to take the $selection" 100 grep -q '^Waiting for selection requests' "$work/xclip.err"
+  wait_for "xclip to own the $selection" 100 selection_answers "$selection"
 }
+own_clipboard() { own_selection clipboard "$@"; }
 # (Asking for the small list of targets: a reader that stops halfway through
 # a large text would leave xclip waiting for it.)
-clipboard_answers() { timeout 5 xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q .; }
+selection_answers() { timeout 5 xclip -o -selection "$1" -t TARGETS 2>/dev/null | grep -q .; }
 # typed_is TEXT: the year question shows TEXT typed (Ctrl+Insert takes the
 # clipboard).
 typed_is() { copy_is "$banner
@@ -302,6 +313,24 @@ wait_for "the first line of 20 MB pasted" 30 typed_is " 1702"
 # The copy is offered as STRING (Latin-1) too.
 [[ $(timeout 5 xclip -o -selection clipboard -t STRING | head -n 1) == "$banner" ]] ||
   fail "the copied text as STRING: $(timeout 5 xclip -o -selection clipboard -t STRING)"
+# Ctrl+Insert set the primary selection too; Ctrl+Shift+C copies the same
+# way; Ctrl+Shift+V pastes the clipboard and the middle button the primary.
+[[ $(timeout 5 xclip -o -selection primary | head -n 1) == "$banner" ]] ||
+  fail "Ctrl+Insert left the primary selection: $(timeout 5 xclip -o -selection primary)"
+own_clipboard printf 'other'
+press ctrl+shift+c
+expect_clipboard "$banner
+
+Введите год своего рождения: 1702" "Ctrl+Shift+C's copy"
+press BackSpace BackSpace BackSpace BackSpace
+own_clipboard printf '1703'
+press ctrl+shift+v
+wait_for "Ctrl+Shift+V's paste" 30 typed_is " 1703"
+press BackSpace BackSpace BackSpace BackSpace
+own_selection primary printf '1704'
+timeout --foreground 10 xdotool mousemove --window "$window" 100 100 click 2 ||
+  fail "xdotool could not click"
+wait_for "the middle button's paste" 30 typed_is " 1704"
 # A burst of F11 ends where it began, and F11 still toggles between the
 # window's own size and the screen's.
 windowed=$(geometry)
@@ -323,7 +352,13 @@ start_xvfb 1366x768x24
 HOME=$work openbox --startup "touch $work/stock-ready" >"$work/openbox.out" 2>&1 &
 wm_pid=$!
 wait_for "openbox to start" 100 test -e "$work/stock-ready"
-start_app wm_killed "$work"
+home=$work/stock
+mkdir -p "$home/Pictures"
+start_app wm_killed "$home"
+# Openbox keeps PrintScreen for its own tool; Ctrl+F5 saves the screen.
+press ctrl+F5
+wait_for "Ctrl+F5 to write a PNG" 50 saved_one '*'
+wait_for "the title to say what Ctrl+F5 saved" 30 title_is "Kalvendo: saved $(shots '*')"
 press F11
 expect_geometry 1366x768+0+0 "F11 under openbox"
 kill -KILL "$wm_pid"

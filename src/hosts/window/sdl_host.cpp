@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 
@@ -66,6 +67,10 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An idle calculator should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // An ordinary window: the compositor need not step aside for it.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Under Wayland docks group the window with its desktop entry by this id.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
   // The probes of video drivers that find nothing (libwayland without
   // XDG_RUNTIME_DIR, Xlib without a server) write to stderr themselves; the
   // reason we give in their place is SDL's.
@@ -331,6 +336,10 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
     case SDL_MOUSEMOTION:
       if (!pointer_shown_) SDL_ShowCursor(SDL_ENABLE);
       pointer_shown_ = true;
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+      // The middle button pastes what is selected, as everywhere on X11.
+      if (sdl_event.button.button == SDL_BUTTON_MIDDLE) PasteText(true);
       return;
     case SDL_SYSWMEVENT:
       HandleX11Event(sdl_event);

@@ -69,6 +69,8 @@ class SdlHost : public PosixHost {
 
  private:
   static constexpr const char* kTitle = "Kalvendo";
+  // The desktop entry's id (its file name without ".desktop").
+  static constexpr const char* kDesktopId = "example.kalvendo.kalvendo";
   // How long a message stays in the title.
   static constexpr int64_t kTitleMessageMs = 4000;
 
@@ -79,6 +81,8 @@ class SdlHost : public PosixHost {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleX11Event(const SDL_Event& sdl_event);
   void WatchX11Window();
+  // Gives the window its icon at every size (SDL sets one).
+  void SetX11Icons();
   void UnwatchX11Window();
   bool HasWindowManager();
   void KeepWindowedGeometry(bool window_manager);

@@ -100,9 +100,16 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 
   // The window's own keys: the program never sees them.
   const bool alt_enter = (pc_key == PcKey::kEnter || pc_key == PcKey::kKeypadEnter) && mods.alt;
-  const bool copy = pc_key == PcKey::kInsert && mods.ctrl;
-  const bool paste = pc_key == PcKey::kInsert && mods.shift && !mods.ctrl;
-  const bool print_screen = keysym.scancode == SDL_SCANCODE_PRINTSCREEN;
+  // Ctrl+Shift+C and V as terminals have them; Ctrl+C alone stays the
+  // program's break.
+  const bool ctrl_shift = mods.ctrl && mods.shift && !mods.alt;
+  const bool copy =
+      (pc_key == PcKey::kInsert && mods.ctrl) || (pc_key == PcKey::kC && ctrl_shift);
+  const bool paste = (pc_key == PcKey::kInsert && mods.shift && !mods.ctrl) ||
+                     (pc_key == PcKey::kV && ctrl_shift);
+  // Ctrl+F5 too: desktops keep PrintScreen for their own screenshots.
+  const bool print_screen = keysym.scancode == SDL_SCANCODE_PRINTSCREEN ||
+                            (pc_key == PcKey::kF5 && mods.ctrl && !mods.shift && !mods.alt);
   if (alt_enter || pc_key == PcKey::kF11 || print_screen || copy || paste) {
     if (key.repeat == 0) {
       if (alt_enter || pc_key == PcKey::kF11) ToggleFullscreen();

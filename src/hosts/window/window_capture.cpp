@@ -1,5 +1,6 @@
 // Keeping what the window shows: PrintScreen's screenshot, Ctrl+Insert's
-// copy of the screen's text and Shift+Insert's paste, what went wrong said
+// copy of the screen's text (to the clipboard and the primary selection)
+// and the pastes of Shift+Insert and the middle button, what went wrong said
 // in the title for a few seconds. Under X11 the selections are our own
 // (x11_selection.hpp); elsewhere SDL's clipboard serves.
 #include <SDL.h>
@@ -34,10 +35,11 @@ void SdlHost::CopyText() {
   const std::string text = ConsoleText(shown_console_);
   bool copied = false;
   if (selection_ != nullptr) {
-    copied = selection_->Offer(text, false, x_time_);
+    copied = selection_->Offer(text, true, x_time_);
     if (!copied) ShowInTitle("could not copy: another program kept the clipboard");
   } else {
     copied = SDL_SetClipboardText(text.c_str()) == 0;
+    SDL_SetPrimarySelectionText(text.c_str());
     if (!copied) ShowInTitle(std::string("could not copy: ") + SDL_GetError());
   }
   if (copied) ShowInTitle("the screen's text is on the clipboard");

@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "kalvendo_icon.hpp"
 #include "hosts/window/sdl_host.hpp"
 #include "hosts/window/x11_calls.hpp"
 #include "hosts/window/x11_selection.hpp"
@@ -97,9 +99,29 @@ void SdlHost::WatchX11Window() {
   previous_io_error_handler = xlib.SetIOErrorHandler(OnXConnectionLost);
   // Configure and destroy notices of our window come as SDL_SYSWMEVENT.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SetX11Icons();
   auto selection = std::make_unique<X11Selection>();
   if (selection->Open(x_display_)) selection_ = std::move(selection);
   windowed_ = {};
+}
+
+void SdlHost::SetX11Icons() {
+  // Each size as its width, height and pixels, in the longs that Xlib
+  // takes for 32-bit items, ARGB.
+  std::vector<unsigned long> icons;
+  const uint8_t* rgba = kWindowIconSet;
+  for (const int size : kWindowIconSizes) {
+    icons.push_back(static_cast<unsigned long>(size));
+    icons.push_back(static_cast<unsigned long>(size));
+    for (int i = 0; i < size * size; ++i, rgba += 4) {
+      icons.push_back(static_cast<unsigned long>(rgba[3]) << 24 | rgba[0] << 16 | rgba[1] << 8 |
+                      rgba[2]);
+    }
+  }
+  xlib.ChangeProperty(x_display_, x_window_, xlib.InternAtom(x_display_, "_NET_WM_ICON", False),
+                      XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(icons.data()),
+                      static_cast<int>(icons.size()));
 }
 
 void SdlHost::UnwatchX11Window() {
