@@ -63,6 +63,7 @@ run_options() {
 run_options --help
 [[ $status == 0 && $out == "Usage: kalvendo [--help | --version]"* && -z $err ]] ||
   fail "--help: status $status, output: $out, errors: $err"
+[[ $out == *"PrintScreen or Ctrl+F5 a screenshot"* ]] || fail "--help does not name Ctrl+F5: $out"
 run_options --version
 [[ $status == 0 && $out == "Kalvendo 1.0" && -z $err ]] ||
   fail "--version: status $status, output: $out, errors: $err"
@@ -402,6 +403,23 @@ press Print
 wait_for "PrintScreen to write a PNG" 50 saved_one '*'
 saved=$work/kiosk.png
 cp "$(shots '*')" "$saved"
+# Made smaller than the picture (only another program can, with no window
+# manager), the picture is shrunk by averaging: at 320x240 each window pixel
+# is the mean of 2x2 picture pixels, text and lines kept as grey.
+timeout --foreground 10 xdotool windowsize "$window" 320 240 || fail "could not resize the window"
+convert "$saved" -filter box -resize 50% "$work/half.png"
+halved() {
+  shoot_window "$work/small.png" 2>>"$work/import.log" &&
+    [[ $(identify -format '%wx%h' "$work/small.png") == 320x240 ]] || return 1
+  # The blinking cursor may differ: a few pixels.
+  local differ
+  differ=$(compare -metric AE -fuzz 1% "$work/small.png" "$work/half.png" null: 2>&1) || true
+  echo "$differ" >"$work/halved.log"
+  [[ $differ =~ ^[0-9]+$ ]] && ((differ <= 12))
+}
+wait_for "the 320x240 window to show the picture averaged 2x2 (halved.log: pixels that differ)" 30 halved
+timeout --foreground 10 xdotool windowsize "$window" 640 480 || fail "could not resize the window"
+expect_geometry 640x480+363+144 "the window made 640x480 again"
 # Where something claims to be a window manager but no fullscreen comes,
 # SDL believes the window is as large as the screen: the picture must still
 # fill the window it really has.

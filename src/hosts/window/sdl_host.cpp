@@ -124,7 +124,8 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  // Below 1x a reduction would lose lines of the picture.
+  // Below 1x the picture can only be averaged, greyer than itself: a window
+  // manager keeps the window at 1x at least.
   SDL_SetWindowMinimumSize(window_, width, height);
   WatchX11Window();
   shown_.assign(static_cast<size_t>(width) * height, 0);
