@@ -433,12 +433,37 @@ xprop -root -remove _NET_SUPPORTING_WM_CHECK
 press alt+Return
 expect_geometry 1366x768+0+0 "Alt+Enter in the window"
 expect_sharp shoot_screen "$saved" 1024x768+171+0
+# In full screen the title is hidden: what PrintScreen did shows in the
+# margin for as long as in the title, and neither the picture on the screen
+# nor the saved one has any of it.
+margin_lit() {
+  import -window root -crop 171x768+0+0 "$work/margin.png" 2>>"$work/import.log" &&
+    [[ $(convert "$work/margin.png" -format '%[fx:maxima.r>0.9]' info:) == 1 ]]
+}
+margin_black() {
+  import -window root -crop 171x768+0+0 "$work/margin.png" 2>>"$work/import.log" &&
+    [[ $(convert "$work/margin.png" -format '%[fx:maxima.r]' info:) == 0 ]]
+}
+picture_region() { import -window root -crop 1024x768+171+0 "$1" 2>>"$work/import.log"; }
+picture_region "$work/before.png"
+rm -f "$home"/Pictures/*
+press Print
+wait_for "the notice in the margin" 30 margin_lit
+picture_region "$work/during.png"
+differ=$(compare -metric AE "$work/before.png" "$work/during.png" null: 2>&1) || true
+# (The blinking cursor may differ: a few pixels.)
+[[ $differ =~ ^[0-9]+$ ]] && ((differ <= 64)) || fail "the notice changed the picture ($differ pixels)"
+differ=$(compare -metric AE "$(shots '*')" "$saved" null: 2>&1) || true
+[[ $differ =~ ^[0-9]+$ ]] && ((differ <= 16)) ||
+  fail "the screenshot taken in full screen is not the picture ($differ pixels differ)"
+wait_for "the notice to go" 80 margin_black
 # A screenshot that cannot be written is said in the title, and nothing else
 # changes.
 rm -rf "$home"
 press Print
 wait_for "the title to say the screenshot failed" 30 \
   title_matches '^Kalvendo: could not save the screenshot: .+'
+wait_for "the notice to go" 80 margin_black
 expect_sharp shoot_screen "$saved" 1024x768+171+0
 # The pointer over the window hides on a key and shows again when moved.
 pointer_is() { [[ $("$pointer_shown") == "$1" ]]; }

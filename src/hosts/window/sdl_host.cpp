@@ -154,6 +154,7 @@ void SdlHost::CloseDisplay() {
   pending_.Clear();
   own_fullscreen_ = false;
   title_until_ms_ = -1;
+  notice_.clear();
   // The server's answers to our last requests arrive while SDL closes the
   // connection: the watch ends only after that.
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -213,21 +214,29 @@ void SdlHost::DrawRows(int first, int last, bool whole_window) {
   const RowSpan span =
       scaler_.DrawRows(shown_.data(), colours, static_cast<uint32_t*>(canvas->pixels),
                        static_cast<size_t>(canvas->pitch) / 4, first, last);
+  // On top of the picture, in the window only: never in shown_.
+  const SDL_Rect notice = DrawNotice(canvas, colours);
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
 
-  SDL_Rect strip{rect.x, span.first, rect.width, span.last - span.first + 1};
+  SDL_Rect strips[2] = {{rect.x, span.first, rect.width, span.last - span.first + 1}, notice};
+  int count = 0;
+  for (const SDL_Rect& strip : strips) {
+    if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
+  }
   if (canvas != target) {
     if (whole_window) {
       SDL_BlitSurface(canvas, nullptr, target, nullptr);
-    } else if (strip.h > 0) {
-      SDL_Rect to = strip;
-      SDL_BlitSurface(canvas, &strip, target, &to);
+    } else {
+      for (int i = 0; i < count; ++i) {
+        SDL_Rect to = strips[i];
+        SDL_BlitSurface(canvas, &strips[i], target, &to);
+      }
     }
   }
   if (whole_window) {
     SDL_UpdateWindowSurface(window_);
-  } else if (strip.h > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, &strip, 1);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, strips, count);
   }
 }
 
@@ -253,6 +262,10 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     const int64_t now_ms = NowMs();
     if (title_until_ms_ >= 0 && now_ms >= title_until_ms_) {
       title_until_ms_ = -1;
+      if (!notice_.empty()) {
+        notice_.clear();
+        Redraw();
+      }
       if (!window_lost_) SDL_SetWindowTitle(window_, kTitle);
     }
     int64_t wake_ms = title_until_ms_ >= 0 ? std::min(deadline_ms, title_until_ms_) : deadline_ms;

@@ -7,6 +7,7 @@
 // header only names its types.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "hosts/posix/posix_host.hpp"
 #include "hosts/common/scaler.hpp"
 
+struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
@@ -88,8 +90,11 @@ class SdlHost : public PosixHost {
   void KeepWindowedGeometry(bool window_manager);
   void MoveResizeByHand(int x, int y, int w, int h);
   void ToggleFullscreen();
-  // Shows "Kalvendo: message" as the title for a few seconds.
+  // Shows "Kalvendo: message" as the title for a few seconds, and in full
+  // screen on the screen too (see DrawNotice).
   void ShowInTitle(const std::string& message);
+  // Draws the notice, if any, on the canvas; the box it took.
+  SDL_Rect DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>& colours);
   void SaveScreen();
   void CopyText();
   // Types the first line of the clipboard (or of the primary selection).
@@ -129,6 +134,9 @@ class SdlHost : public PosixHost {
   bool pointer_shown_ = true;
   // When the title's message gives way to the plain title again; -1: none.
   int64_t title_until_ms_ = -1;
+  // The title's message while in full screen (code page 866), drawn over
+  // the window until the title's message ends; empty: none.
+  std::string notice_;
   // The shown picture's palette indices: what changed is found against it,
   // and expose and resize redraw from it.
   std::vector<uint8_t> shown_;

@@ -186,6 +186,8 @@ void SdlHost::MoveResizeByHand(int x, int y, int w, int h) {
 // With a window manager SDL asks it; without one SDL only believes the
 // window changed, so the window is moved over the display by hand.
 void SdlHost::ToggleFullscreen() {
+  // The title shows again, or stays hidden with nothing new to say.
+  notice_.clear();
   const bool window_manager = HasWindowManager();
   if (own_fullscreen_) {
     own_fullscreen_ = false;
