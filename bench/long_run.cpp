@@ -32,7 +32,7 @@ class LongRunHost : public platform::VirtualHost {
  public:
   LongRunHost(int passes, uint32_t seed) : script_(*this, seed, {22, 12, 2026}), passes_(passes) {
     SetToday({2026, 12, 22});
-    SetQuitStatus(99);  // the script ran dry: a failed run
+    SetQuitStatus(kRanOutStatus);  // the script ran dry: a failed run
   }
 
   int PassesAnswered() const { return answered_; }

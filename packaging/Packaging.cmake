@@ -1,8 +1,8 @@
 # Installation and the Debian package: the program, its desktop entry and
 # AppStream metainfo, the icon (SVG, and PNGs drawn at build time by
 # icongen), the manual page, the licence notices, and CPack's DEB generator.
-# The Debian copyright file and changelog go only into the package (the
-# "debian" component); a plain install carries LICENSE instead. Included from the top
+# The Debian copyright file, changelog and lintian overrides go only into
+# the package (the "debian" component); a plain install carries LICENSE instead. Included from the top
 # CMakeLists.txt once the kalvendo target exists.
 #
 #   cmake --install BUILD_DIR --prefix DIR [--strip]
@@ -101,6 +101,9 @@ install(FILES
   ${KALVENDO_CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${KALVENDO_PACKAGING_SOURCE}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kalvendo
+  COMPONENT debian EXCLUDE_FROM_ALL)
 
 # --- The Debian package.
 set(KALVENDO_PACKAGE_MAINTAINER "Kalvendo developers <developers@kalvendo.example>"
@@ -140,5 +143,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) works out Depends from the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Reproducible: the time stamps in the package are SOURCE_DATE_EPOCH's,
+# which cpack_epoch.cmake defaults to the last commit's time.
+find_package(Git QUIET)
+set(CPACK_PROJECT_CONFIG_FILE ${KALVENDO_PACKAGING_SOURCE}/cpack_epoch.cmake)
+set(CPACK_KALVENDO_GIT "${GIT_EXECUTABLE}")
+set(CPACK_KALVENDO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+# 22 Dec 2026 12:00 UTC, the date of this release in changelog.Debian.
+set(CPACK_KALVENDO_RELEASE_EPOCH 1797940800)
 
 include(CPack)

@@ -5,6 +5,9 @@
 // usage: icongen ICON_DIR HEADER
 //   writes ICON_DIR/NxN/apps/kalvendo.png for N = 16, 32, 48, 64, 128, 256
 //   and HEADER (the pictures of every size as RGBA bytes, for the window).
+// usage: icongen --page DIR
+//   writes the web page's icons DIR/kalvendo-N.png for N = 32 (favicon),
+//   180 (home screen), 192 and 512 (the app manifest).
 //
 // Shapes are drawn in the SVG's 256-unit square and anti-aliased by their
 // distance from each pixel centre. Below 256 pixels the strokes keep a least
@@ -27,6 +30,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kUnits = 256;  // the SVG's view box
 constexpr int kWindowIconSize = 64;
 constexpr int kSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int kPageSizes[] = {32, 180, 192, 512};
 
 struct Colour {
   double r, g, b;  // 0..1
@@ -186,11 +190,23 @@ bool WriteHeader(const std::filesystem::path& path,
 
 }  // namespace
 
+static int WritePageIcons(const std::filesystem::path& dir) {
+  for (int size : kPageSizes) {
+    const std::filesystem::path file = dir / ("kalvendo-" + std::to_string(size) + ".png");
+    if (!WritePng(file, size, Draw(size))) {
+      std::fprintf(stderr, "icongen: cannot write %s\n", file.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: icongen ICON_DIR HEADER\n");
+    std::fprintf(stderr, "usage: icongen ICON_DIR HEADER | icongen --page DIR\n");
     return 2;
   }
+  if (std::string(argv[1]) == "--page") return WritePageIcons(argv[2]);
   const std::filesystem::path dir = argv[1];
   const std::filesystem::path header = argv[2];
   std::vector<std::vector<std::uint8_t>> icons;

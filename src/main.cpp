@@ -1,44 +1,109 @@
-// The entry: answers --help and --version without touching any display,
-// otherwise runs the program in its window, or in the terminal where no
-// window system is there (see host_choice.hpp).
+// The entry: reads the command line; answers --help, --version and --report
+// without touching any display or the keyboard; otherwise runs the program
+// in its window, or in the terminal where no window system is there (see
+// host_choice.hpp).
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/biorhythm.hpp"
+#include "app/calendar.hpp"
+#include "app/command_line.hpp"
 #include "app/kalvendo.hpp"
+#include "app/report.hpp"
+#include "app/texts.hpp"
 #include "hosts/host_choice.hpp"
+#include "hosts/posix/posix_host.hpp"
+#include "hosts/script/script_host.hpp"
+#include "pc/surface.hpp"
+#include "text/cp866.hpp"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: kalvendo [--help | --version]\n"
-    "A biorhythm calculator: type your date of birth and a date, and see the\n"
-    "day count, whether each cycle is in its upper or lower half, and the chart.\n"
-    "With no option it opens its window (or, without a window system, asks in\n"
-    "the terminal). See kalvendo(1).\n"
-    "In the window: F11 or Alt+Enter full screen, PrintScreen or Ctrl+F5 a screenshot.\n";
-constexpr const char* kVersion = "Kalvendo 1.0\n";
+using namespace kalvendo;
 
-bool Is(const char* arg, const char* name) { return std::strcmp(arg, name) == 0; }
+// How long the picture of --report --png lets the end-of-pass prompt blink
+// before it is taken: as the golden screens of the same passes are.
+constexpr int64_t kBlinkBeforePictureMs = 1000;
+constexpr uint8_t kEsc = 27;
 
-int Print(const char* text) {
-  std::fputs(text, stdout);
+int Print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+int Complain(const std::string& line, int status) {
+  std::fprintf(stderr, "kalvendo: %s\n", line.c_str());
+  return status;
+}
+
+// The pass the person would type, on the scripted host, taken as the
+// window would show it at the blinking prompt.
+int WritePicture(const CommandLine& command_line, platform::ScriptHost& host, CalendarDate birth,
+                 CalendarDate target, CalendarDate today) {
+  host.Type(PassKeys(birth, target, SameDate(target, today)))
+      .Pause(kBlinkBeforePictureMs)
+      .Key(kEsc);
+  const int status = Run(host, command_line.language);
+  if (status != 0)
+    return Complain("the pass for the picture ended with status " + std::to_string(status), 1);
+  if (!platform::WritePng(host.LastPresented(), command_line.png_path)) {
+    return Complain("could not write '" + command_line.png_path + "'", 1);
+  }
+  return 0;
+}
+
+int Report(const CommandLine& command_line) {
+  SetLanguage(command_line.language);
+  platform::ScriptHost host(platform::PosixToday());
+  platform::SetHost(&host);
+  CalendarDate today;
+  Today(today);
+  std::optional<CalendarDate> dates[2] = {std::nullopt, today};
+  for (size_t i = 0; i < command_line.dates.size(); ++i) {
+    dates[i] = ParseDateArgument(command_line.dates[i]);
+    if (!dates[i]) {
+      return Complain(
+          "invalid date '" + command_line.dates[i] + "' (YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)", 2);
+    }
+  }
+  const CalendarDate birth = *dates[0], target = *dates[1];
+  const std::optional<uint16_t> days = DaysBetween(birth, target);
+  if (!days) return Complain(Cp866ToUtf8(UncountableText(birth, target)), 1);
+  switch (command_line.form) {
+    case CommandLine::Form::kText:
+      return Print(ReportText(*days, target));
+    case CommandLine::Form::kJson:
+      return Print(ReportJson(birth, target, *days));
+    case CommandLine::Form::kPng:
+      return WritePicture(command_line, host, birth, target, today);
+  }
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const bool help = Is(argv[1], "--help") || Is(argv[1], "-h");
-    const bool version = Is(argv[1], "--version");
-    if (argc == 2 && help) return Print(kUsage);
-    if (argc == 2 && version) return Print(kVersion);
-    const char* bad = (help || version) ? argv[2] : argv[1];
-    std::fprintf(stderr, "kalvendo: %s '%s'\n",
-                 bad[0] == '-' ? "unknown option" : "unexpected argument", bad);
-    std::fputs(kUsage, stderr);
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  CommandLine command_line;
+  CommandLineError error;
+  if (!ParseCommandLine(args, command_line, error)) {
+    Complain(error.message, 2);
+    if (error.try_help) std::fprintf(stderr, "%s\n", kTryHelp);
     return 2;
   }
-  kalvendo::platform::HostChoice host;
-  return kalvendo::Run(host);
+  switch (command_line.action) {
+    case CommandLine::Action::kHelp:
+      return Print(kUsage);
+    case CommandLine::Action::kVersion:
+      return Print(kVersionText);
+    case CommandLine::Action::kReport:
+      return Report(command_line);
+    case CommandLine::Action::kRun:
+      break;
+  }
+  platform::HostChoice host;
+  return Run(host, command_line.language);
 }

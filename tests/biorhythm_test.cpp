@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
@@ -19,12 +19,11 @@ CalendarDate DaysBefore(CalendarDate date, int days) {
   return date;
 }
 
-class BiorhythmTest : public ScreenTest {
+class BiorhythmTest : public FreshProgram {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    FreshProgram::SetUp();
     StartGraphics();
-    SetPixelsPerDay(16);
   }
 };
 
@@ -176,7 +175,7 @@ TEST_F(BiorhythmTest, WindowBeforeTheBirthContinuesTheCurves) {
   EXPECT_EQ(Screen().At(16 * 15, 239), 9);  // the birth day: all on the axis
 }
 
-class ChartScaleTest : public ScreenTest {};
+class ChartScaleTest : public FreshProgram {};
 
 TEST_F(ChartScaleTest, AxisAndLabelsFollowTheScreenSize) {
   StartGraphicsAt(320, 200);

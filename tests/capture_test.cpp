@@ -1,10 +1,13 @@
 // Keeping the screen: where screenshots go and that they never replace a
 // file, the console text a copy gives, and the keys a paste types.
 #include "hosts/common/capture.hpp"
+#include "hosts/common/console_text.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
@@ -140,10 +143,30 @@ TEST_F(ScratchHome, AFailedScreenshotSaysWhyAndLeavesNothing) {
   EXPECT_FALSE(why.empty());
 }
 
-class ConsoleTextTest : public ScreenTest {
+// A write cut short in a directory that can be written, as a full disk
+// cuts it: a file size limit holds for root too. The limit and the signal
+// it sends come back afterwards.
+TEST_F(ScratchHome, AScreenshotCutShortLeavesNothing) {
+  rlimit saved_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+  rlimit small = saved_limit;
+  small.rlim_cur = 100;  // less than a PNG's header and palette
+  const sighandler_t saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string path, why;
+  const bool saved = SaveScreenshot(Surface(), home, 0, path, why);
+  setrlimit(RLIMIT_FSIZE, &saved_limit);
+  std::signal(SIGXFSZ, saved_handler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(fs::is_empty(home)) << fs::directory_iterator(home)->path();
+  EXPECT_NE(why.find(path), std::string::npos) << why;
+}
+
+class ConsoleTextTest : public FreshProgram {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    FreshProgram::SetUp();
     StartGraphics();
   }
 };

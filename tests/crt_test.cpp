@@ -2,17 +2,17 @@
 // pixels, the line editor's keys, Ctrl-Break and the run-time error report.
 #include <regex>
 
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
 
 using namespace platform;
 
-class CrtTest : public ScreenTest {
+class CrtTest : public FreshProgram {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    FreshProgram::SetUp();
     StartGraphics();
   }
 };
@@ -197,7 +197,7 @@ TEST_F(CrtTest, ClosedWindowEndsAtOnceWithItsStatus) {
   EXPECT_EQ(HaltStatus([] { Delay(1000); }), 143);
 }
 
-class TextModeTest : public ScreenTest {};
+class TextModeTest : public FreshProgram {};
 
 TEST_F(TextModeTest, OutputGoesToTheTerminalAsUtf8) {
   ConWrite(Cp866("Дата: "));
@@ -234,6 +234,24 @@ TEST(RunErrorReportTest, ThreeDigitNumberAndFourDigitHexLocation) {
   EXPECT_EQ(report.substr(26, 4), line);
   EXPECT_EQ(report.substr(30), ".\r\n");
   EXPECT_EQ(RunErrorReport(7, here), report);  // the same place gives the same text
+}
+
+// The tag names the file, not the build: worked out by hand from the 32-bit
+// FNV-1a hash of the file's name without its directories (whose published
+// vector for "a" is E40C292C), the hash's two halves xor-ed.
+TEST(RunErrorReportTest, TheFileTagIsTheSameWhereverTheSourceWasBuilt) {
+  const struct {
+    const char* file;
+    const char* report;
+  } cases[] = {
+      {"a", "Runtime error 106 at CD20:0001.\r\n"},
+      {"screen.cpp", "Runtime error 106 at 585C:0001.\r\n"},
+      {"/home/someone/kalvendo/src/app/screen.cpp", "Runtime error 106 at 585C:0001.\r\n"},
+      {"../src/app/screen.cpp", "Runtime error 106 at 585C:0001.\r\n"},
+      {"src/app/dialogue.cpp", "Runtime error 106 at 00A7:0001.\r\n"},
+      {"/build/kalvendo-1.0/src/app/dialogue.cpp", "Runtime error 106 at 00A7:0001.\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunErrorReport(106, {c.file, 1}), c.report) << c.file;
 }
 
 }  // namespace

@@ -3,17 +3,17 @@
 
 #include <functional>
 
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
 
 using namespace platform;
 
-class DialogueTest : public ScreenTest {
+class DialogueTest : public FreshProgram {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    FreshProgram::SetUp();
     StartGraphics();
   }
 };

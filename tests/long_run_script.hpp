@@ -64,12 +64,6 @@ inline std::string DateText(TypedDate d) {
   return std::to_string(d.day) + "/" + std::to_string(d.month) + "/" + std::to_string(d.year);
 }
 
-inline bool Before(TypedDate a, TypedDate b) {
-  if (a.year != b.year) return a.year < b.year;
-  if (a.month != b.month) return a.month < b.month;
-  return a.day < b.day;
-}
-
 // Days stepped one at a time from birth to target, the 16-bit year wrapping
 // from 65535 to 0; none when the target is not met within 65535 steps. A
 // day past its month's end steps into the next month by the excess, so
@@ -87,23 +81,47 @@ inline std::optional<int64_t> SteppedDays(TypedDate birth, TypedDate target) {
   return days;
 }
 
-// The report lines (code page 866) a pass from birth to target shows.
+// The one line a pass shows when the target is not counted, each line with
+// the whole of when it is shown: a target that does not exist is never
+// stepped onto; a real one before the birth lies behind the walk; a birth
+// that does not exist (29 February of a common year) names itself when the
+// target is real and not before it; and for two real dates, the distance.
+inline std::string UncountedLine(TypedDate birth, TypedDate target) {
+  const bool target_real = IsReal(target);
+  // Ordinal() puts 29/2 of a common year where 1/3 is: 28/2 lies before
+  // such a birth, 1/3 does not.
+  const bool behind = target_real && Ordinal(target) < Ordinal(birth);
+  const struct {
+    bool shown;
+    std::string line;
+  } lines[] = {
+      {!target_real, "Даты " + DateText(target) + " не существует"},
+      {behind, "Дата " + DateText(target) + " раньше даты рождения"},
+      {target_real && !behind && !IsReal(birth), "Даты рождения " + DateText(birth) + " не существует"},
+      {target_real && !behind && IsReal(birth),
+       "Дата " + DateText(target) + " позже даты рождения более чем на 65535 дней"},
+  };
+  for (const auto& l : lines)
+    if (l.shown) return Cp866(l.line);
+  return {};
+}
+
+// The report lines (code page 866) a pass from birth to target shows. Each
+// cycle rises while the count's remainder is below its threshold: not the
+// half period, which 23 and 33 have none of, but 11, 14 and 16.
 inline std::vector<std::string> ExpectedReport(TypedDate birth, TypedDate target) {
   const std::optional<int64_t> days = SteppedDays(birth, target);
-  if (!days) {
-    if (!IsReal(target)) return {Cp866("Даты ") + DateText(target) + Cp866(" не существует")};
-    if (Before(target, birth)) return {Cp866("Дата ") + DateText(target) + Cp866(" раньше даты рождения")};
-    if (!IsReal(birth)) return {Cp866("Даты рождения ") + DateText(birth) + Cp866(" не существует")};
-    return {Cp866("Дата ") + DateText(target) + Cp866(" позже даты рождения более чем на 65535 дней")};
-  }
+  if (!days) return {UncountedLine(birth, target)};
   const int64_t n = *days;
   std::vector<std::string> lines = {std::to_string(n) + Cp866(" дней со дня рождения"),
                                     Cp866("Ваше состояние на ") + DateText(target) + ":"};
-  const char* names[] = {"физический", "эмоциональный", "интеллектуальный"};
-  const int periods[] = {23, 28, 33};
-  for (int i = 0; i < 3; ++i) {
-    const bool rising = n % periods[i] < periods[i] / 2;
-    lines.push_back(Cp866(std::string("- ") + names[i] + (rising ? " подъем" : " спад")));
+  const struct {
+    const char* name;
+    int period, rising_below;
+  } cycles[] = {{"физический", 23, 11}, {"эмоциональный", 28, 14}, {"интеллектуальный", 33, 16}};
+  for (const auto& cycle : cycles) {
+    const bool rising = n % cycle.period < cycle.rising_below;
+    lines.push_back(Cp866(std::string("- ") + cycle.name + (rising ? " подъем" : " спад")));
   }
   return lines;
 }

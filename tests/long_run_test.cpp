@@ -6,7 +6,7 @@
 
 #include "app/kalvendo.hpp"
 #include "long_run_script.hpp"
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
@@ -14,8 +14,6 @@ namespace {
 using namespace platform;
 
 constexpr TypedDate kToday{22, 12, 2026};
-// Status of a run whose script ran out, so it cannot pass for an Esc.
-constexpr int kRanOutStatus = 99;
 
 // Calls the watcher with the index of each scripted event just before the
 // program gets it, when the screen still shows what the program drew so far.
@@ -47,15 +45,11 @@ int FindRows(const std::vector<std::string>& lines, int from = 1) {
 
 std::string Grid() {
   std::string text;
-  for (int row = 1; row <= kConsoleRows; ++row) text += "  |" + Cp866ToUtf8(RowText(row)) + "\n";
+  for (int row = 1; row <= kConsoleRows; ++row) text += "  |" + Row(row) + "\n";
   return text;
 }
 
-class LongRunTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetScreenSize(kScreenWidth, kScreenHeight); }
-  void TearDown() override { SetHost(nullptr); }
-};
+class LongRunTest : public FreshProgram {};
 
 TEST_F(LongRunTest, TenThousandPassesInOneRunEachShowTheirReport) {
   WatchedHost host;
@@ -141,13 +135,13 @@ TEST_F(LongRunTest, DatesAtTheEdges) {
     ASSERT_EQ(kalvendo::Run(host), 0) << where;
     EXPECT_TRUE(host.ScriptDone()) << where;
 
-    EXPECT_EQ(Cp866ToUtf8(RowText(3)), std::string("Введите год своего рождения: ") + c.birth_year) << where;
-    EXPECT_EQ(Cp866ToUtf8(RowText(4)), std::string("Введите дату своего рождения [день/месяц]: ") + c.birth_day_month)
+    EXPECT_EQ(Row(3), std::string("Введите год своего рождения: ") + c.birth_year) << where;
+    EXPECT_EQ(Row(4), std::string("Введите дату своего рождения [день/месяц]: ") + c.birth_day_month)
         << where;
-    EXPECT_EQ(Cp866ToUtf8(RowText(5)), std::string("Дата [день/месяц]: ") + c.day_month) << where;
-    EXPECT_EQ(Cp866ToUtf8(RowText(6)), std::string("Год: ") + c.year) << where;
+    EXPECT_EQ(Row(5), std::string("Дата [день/месяц]: ") + c.day_month) << where;
+    EXPECT_EQ(Row(6), std::string("Год: ") + c.year) << where;
     const int rows = static_cast<int>(c.report.size());
-    for (int i = 0; i < rows; ++i) EXPECT_EQ(Cp866ToUtf8(RowText(7 + i)), c.report[i]) << where;
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(Row(7 + i), c.report[i]) << where;
     EXPECT_EQ(RowText(7 + rows), "") << where;
 
     // A count draws the three curves about the axis; a message draws nothing

@@ -5,27 +5,24 @@
 #include <regex>
 
 #include "golden.hpp"
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
 
 using namespace platform;
 
-class ProgramTest : public ::testing::Test {
+// The host's keys running out ends a run with kRanOutStatus, so a run that
+// exits 0 was ended by its own Esc or a closed window.
+class ProgramTest : public FreshProgram {
  protected:
   void SetUp() override {
-    SetScreenSize(kScreenWidth, kScreenHeight);
+    FreshProgram::SetUp();
     host.SetToday({2026, 12, 22});
   }
-  void TearDown() override { SetHost(nullptr); }
 
   // Ends the current pass after its prompt has blinked for a while.
   void EndPass(uint8_t key) { host.Pause(1000).Key(key); }
-
-  static std::string Row(int y) { return Cp866ToUtf8(RowText(y)); }
-
-  VirtualHost host;
 };
 
 TEST_F(ProgramTest, PassWithTodaysDate) {
@@ -66,6 +63,42 @@ TEST_F(ProgramTest, PassWithTheBirthTwentyDaysBeforeTheTarget) {
   EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_window_at_birth"));
 }
 
+TEST_F(ProgramTest, EnglishPassesSpeakEnglishWhereTheyAskAndReport) {
+  const struct {
+    const char* keys;
+    std::vector<std::pair<int, std::string>> rows;
+  } cases[] = {
+      {"1975\r17/11\rn1/1\r2000\r",
+       {{1, kBanner},
+        {3, "Enter the year of your birth: 1975"},
+        {4, "Enter the date of your birth [day/month]: 17/11"},
+        {5, "Date [day/month]: 1/1"},
+        {6, "Year: 2000"},
+        {7, "8811 days since birth"},
+        {8, "Your state on 1/1/2000:"},
+        {9, "- physical rising"},       // 8811 mod 23 = 2
+        {10, "- emotional falling"},    // mod 28 = 19
+        {11, "- intellectual rising"}}},  // mod 33 = 0
+      {"1975\r17/11\r", {{5, "Calculate for today's date [y/n] ?"}}},  // still waiting for the answer
+      // н answers yes as in Russian: 18663 days to 22/12/2026.
+      {"1975\r17/11\rн", {{7, "- physical rising"}, {8, "- emotional falling"}, {9, "- intellectual falling"}}},
+      {"1975\r17/11\rт29/2\r2001\r", {{7, "The date 29/2/2001 does not exist"}}},
+      {"2000\r5/5\rn4/5\r2000\r", {{7, "The date 4/5/2000 is before the date of birth"}}},
+      {"1800\r1/1\rn1/1\r2000\r", {{7, "The date 1/1/2000 is more than 65535 days after the date of birth"}}},
+  };
+  // Each run ends where its keys run out, the screen as they left it.
+  for (const auto& c : cases) {
+    VirtualHost run_host;
+    run_host.TypeUtf8(c.keys);
+    EXPECT_EQ(kalvendo::Run(run_host, Language::kEnglish), 0) << c.keys;
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(Row(row), text) << c.keys << " row " << row;
+  }
+  host.Type("1975\r").Type("17/11\r").Key('n').Type("1/1\r").Type("2000\r");
+  EndPass(27);
+  EXPECT_EQ(kalvendo::Run(host, Language::kEnglish), 0);
+  EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_typed_en"));
+}
+
 TEST_F(ProgramTest, RejectedAnswersAreAskedAgainAndEndAsACleanPass) {
   host.Type("\r").Type("19x5\r").Type("1975\r");  // an empty line, then a typo
   host.Type("30/2\r").Type("1/1/2000\r").Type("17/11\r");
@@ -103,6 +136,7 @@ TEST_F(ProgramTest, UncountableTargetShowsWhyAndNoChart) {
 
   // The end-of-pass prompt looks as it does after a chart: same place, same font.
   VirtualHost charted;
+  charted.SetQuitStatus(kRanOutStatus);
   charted.Type("1975\r").Type("17/11\r").Key('n').Type("1/1\r").Type("2000\r").Pause(1000).Key(27);
   ASSERT_EQ(kalvendo::Run(charted), 0);
   int prompt_pixels = 0;
@@ -129,6 +163,7 @@ TEST_F(ProgramTest, ClosingTheWindowEndsAtOnceAtEveryPrompt) {
   };
   for (const auto& c : cases) {
     VirtualHost run_host;
+    run_host.SetQuitStatus(kRanOutStatus);
     c.keys(run_host);
     run_host.Quit(0).Type("more keys that must not be read");
     EXPECT_EQ(kalvendo::Run(run_host), 0) << c.where;

@@ -1,12 +1,14 @@
 // Graphics start-up with its driver question, and the screen utilities.
 #include <set>
 
-#include "test_support.hpp"
+#include "support/fixture.hpp"
 
 namespace kalvendo::testing {
 namespace {
 
 using namespace platform;
+
+class ScreenTest : public FreshProgram {};
 
 TEST_F(ScreenTest, StartUpAsksForTheDriverDirectoryUntilTheScreenStarts) {
   host.RefuseDisplay(2);
@@ -27,6 +29,31 @@ TEST_F(ScreenTest, StartUpAsksForTheDriverDirectoryUntilTheScreenStarts) {
   EXPECT_FALSE(GraphicsActive());
 }
 
+// Each failed start-up in text mode: the error, then the host's own words
+// if it gave any (through code page 866, so what it lacks shows as '?'),
+// then the question; an attempt says nothing of an earlier one's reason.
+TEST_F(ScreenTest, AFailedStartUpShowsTheErrorAndTheHostsReasonBeforeTheQuestion) {
+  const std::string error = "Graphics error:Graphics hardware not detected\n";
+  const std::string question = "Enter the correct path to the BGI-driver: ";
+  const struct {
+    const char* reason;
+    std::string shown;
+  } cases[] = {
+      {"cannot open display \":0\"", error + "cannot open display \":0\"\n" + question},
+      {"", error + question},
+      {"Дисплей «:1» не отвечает", error + "Дисплей ?:1? не отвечает\n" + question},
+  };
+  for (const auto& c : cases) {
+    const size_t before = host.TerminalOutput().size();
+    host.RefuseDisplay(1, c.reason);
+    host.TerminalLine("c:\\bgi");
+    InitGraphics();
+    EXPECT_EQ(host.TerminalOutput().substr(before), c.shown) << c.reason;
+    EXPECT_TRUE(GraphicsActive()) << c.reason;
+    CloseGraphics();
+  }
+}
+
 TEST_F(ScreenTest, StartUpWithADisplayAsksNothing) {
   EXPECT_EQ(DriverPath(), "e:\\bp\\bgi");
   InitGraphics();
@@ -41,13 +68,15 @@ TEST_F(ScreenTest, EndOfInputAtTheDriverQuestionIsARunTimeError) {
   std::string report;
   EXPECT_EQ(HaltStatus([] { InitGraphics(); }, &report), 100);
   EXPECT_EQ(host.OpenAttempts(), 2);
-  EXPECT_EQ(report.substr(0, 21), "Runtime error 100 at ");
+  // The place is screen.cpp's tag (see RunErrorReportTest), whatever
+  // directory it was built in, and a line.
+  EXPECT_EQ(report.substr(0, 26), "Runtime error 100 at 585C:");
 }
 
-class ScreenUtilityTest : public ScreenTest {
+class ScreenUtilityTest : public FreshProgram {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    FreshProgram::SetUp();
     StartGraphics();
   }
 };

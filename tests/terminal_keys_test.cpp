@@ -66,12 +66,23 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
       {"\x1b[Z", "0,15"},                 // Shift+Tab
       {"\x1b[2^\x1bOa\x1b[a", "0,146 0,141 0,72"},  // rxvt's Ctrl+Ins, Ctrl+Up, Shift+Up
       {"\x1bx\x1bX", "0,45 0,45"},        // Alt+X
-      {"\x1b\x1b[A", "27 0,72"},
-      {"\x1b[<0;10;5M\x1b[200~a", "97"},  // a mouse report and a paste mark name no key
+      // Esc and a character is Alt with it, never Esc: what the window gives
+      // for Alt+1, Alt+Enter (its own key), Alt+н is nothing.
+      {"\x1b" "1", ""},
+      {"\x1b\r", ""},
+      {"\x1b\xd0\xbd", ""},
+      {"\x1b\t\x1b\x7f", "9 8"},  // Alt+Tab, Alt+Backspace as in the window
+      {"\x1b\x1b[A", "0,152"},        // Alt+Up as rxvt sends it
+      {"\x1b\x1b", "27"},             // Alt+Esc is Esc in the window too
+      // A paste gives its first line's printable characters, nothing else.
+      {"\x1b[200~12\x03\x1b" "34\x1b[A\x1b]0;x\x07\x1b[201~5", "49 50 51 52 91 65 93 48 59 120 53"},
+      {"\x1b[200~1/1\r\n\x1b\x1b[201~\r", "49 47 49 13"},
+      {"\x1b]0;a title never ended", ""},  // the wait ends it
+      {"\x1b[<0;10;5M\x1b[201~a", "97"},  // a mouse report and a paste's end name no key
       {"\x1b_Gi=31;OK\x1b\\a", "97"},  // a terminal's answers are not keys
       {"\x1b]11;rgb:0/0/0\x07" "b\x1b]0;t\x1b\\", "98"},
       {"\x1b_G\x1b[A", "0,72"},          // a string cut short by a new sequence
-      {"\x1b[12", "27 91 49 50"},          // cut off for good: Esc, then the bytes as text
+      {"\x1b[12", "49 50"},               // cut off for good: Alt+[, then the bytes as text
       {"\x1b[1\x03", "^C"},               // a control byte breaks a sequence and counts
       {"\xff\xfe\xd0", ""},               // broken UTF-8
       {"a\xd0\x1b[A", "97 0,72"},          // a character cut off by a sequence
@@ -79,6 +90,44 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
   for (const auto& c : kCases) {
     EXPECT_EQ(Decode(c.bytes), c.codes) << "bytes: " << ::testing::PrintToString(std::string(c.bytes));
   }
+}
+
+// Reads with the Esc wait running out after each.
+TEST(TerminalKeysTest, TheWaitEndsAnEscAStringAndNothingElse) {
+  const struct {
+    std::vector<std::string> reads;
+    const char* codes;
+  } kCases[] = {
+      {{"\x1b", "1"}, "27 49"},                    // a lone Esc after the wait is Esc
+      {{"\x1b]0;never ended", "a\x1b[A"}, "97 0,72"},  // the keys after it count
+      {{"\x1b[200~a\x03", "b\x1b[201", "~c"}, "97 98 99"},  // a paste spans waits
+  };
+  for (const auto& c : kCases) {
+    TerminalKeyDecoder decoder;
+    std::vector<HostEvent> events;
+    for (const std::string& bytes : c.reads) {
+      decoder.Feed(bytes, events);
+      if (decoder.Pending()) decoder.Flush(events);
+    }
+    EXPECT_EQ(Describe(events), c.codes) << ::testing::PrintToString(c.reads);
+  }
+}
+
+TEST(TerminalKeysTest, AStringOrPasteWithoutItsEndHoldsOnlyAFewBytes) {
+  TerminalKeyDecoder decoder;
+  std::vector<HostEvent> events;
+  // A string is over after 4 KiB, longer than any answer; what comes after
+  // it counts.
+  decoder.Feed("\x1b]", events);
+  for (int i = 0; i < 512; ++i) decoder.Feed("0;colour", events);
+  decoder.Feed("ab", events);
+  EXPECT_EQ(Describe(events), "97 98");
+  events.clear();
+  decoder.Feed("\x1b[200~", events);
+  for (int i = 0; i < 100000; ++i) decoder.Feed("paste\x03\x1b", events);
+  EXPECT_FALSE(decoder.Pending()) << "a paste is not waited out";
+  decoder.Feed("[201~", events);
+  EXPECT_EQ(events.size(), 126u) << "a paste gives at most a line's keys";
 }
 
 TEST(TerminalKeysTest, WaitsForTheRestOfASequenceOrCharacterAcrossReads) {

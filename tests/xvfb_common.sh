@@ -1,7 +1,32 @@
-# Shared by the scripts that run a program in their own X server: the
-# failure report, bounded waits, and starting Xvfb on a free display.
-# The sourcing script sets `work` (a scratch directory) first; logs there
-# named *.err or *.log are shown when a check fails.
+# Shared by the scripts that run a program beside helpers of their own (an
+# X server, a window manager, a tmux server): the scratch directory, the
+# failure report, bounded waits, and helpers that end with the script.
+#
+# Sourcing it makes `work`, a scratch directory (its *.err and *.log files
+# are shown when a check fails), and sets the exit trap: the program under
+# test (`app_pid`) and every helper are ended and `work` is removed; a
+# script with more to undo defines on_cleanup. A helper never writes to the
+# script's own output: whoever runs the script (ctest) reads that to its
+# end, and a helper holding it open would keep them waiting. Each helper
+# gets the parent-death signal, so it ends even when the script is killed
+# outright and no trap runs. `$work/runtime` is a private XDG_RUNTIME_DIR
+# for the program, which keeps SDL away from any session of the machine.
+
+work=$(mktemp -d)
+mkdir -m 700 "$work/runtime"
+app_pid=
+helper_pids=()
+xvfb_pid=
+wm_pid=
+
+cleanup() {
+  if declare -F on_cleanup >/dev/null; then on_cleanup || true; fi
+  if [[ -n $app_pid ]]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
+  local pid
+  for pid in "${helper_pids[@]}"; do stop_helper "$pid"; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -9,6 +34,14 @@ fail() {
     [[ -s $log ]] && { echo "--- $(basename "$log")" >&2; tail -n 40 "$log" >&2; }
   done
   exit 1
+}
+
+# require_tools TOOL...: fails naming every one that is missing (a missing
+# tool is a broken set-up, never a reason to skip).
+require_tools() {
+  local tool missing=()
+  for tool in setpriv "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  ((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
 }
 
 # wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
@@ -35,6 +68,33 @@ wait_exit() {
   wait "$1" || status=$?
 }
 
+# start_helper NAME COMMAND...: starts COMMAND in the background, its output
+# in $work/NAME.log; sets helper_pid.
+start_helper() {
+  local name=$1
+  shift
+  setpriv --pdeathsig KILL "$@" </dev/null >"$work/$name.log" 2>&1 &
+  helper_pid=$!
+  helper_pids+=("$helper_pid")
+}
+
+# stop_helper PID: ends the helper (one stopped on purpose too), politely
+# first so that an X server removes its lock file.
+stop_helper() {
+  local pid=$1 try kept=()
+  kill -CONT "$pid" 2>/dev/null || true
+  if kill -TERM "$pid" 2>/dev/null; then
+    for ((try = 0; try < 50; try++)); do
+      process_exited "$pid" && break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
+  for try in "${helper_pids[@]}"; do [[ $try == "$pid" ]] || kept+=("$try"); done
+  helper_pids=("${kept[@]}")
+}
+
 # start_xvfb [WxHxDEPTH]: an X server (1280x1024x24 unless asked) on a free
 # display; sets xvfb_pid and DISPLAY.
 # Two servers starting at the same moment can pick the same display and one
@@ -43,8 +103,8 @@ start_xvfb() {
   local attempt try screen=${1:-1280x1024x24}
   for ((attempt = 0; attempt < 5; attempt++)); do
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
-    xvfb_pid=$!
+    start_helper xvfb Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display"
+    xvfb_pid=$helper_pid
     for ((try = 0; try < 100; try++)); do
       if grep -q '^[0-9]\+$' "$work/display"; then
         DISPLAY=":$(head -n 1 "$work/display")"
@@ -54,10 +114,38 @@ start_xvfb() {
       process_exited "$xvfb_pid" && break
       sleep 0.1
     done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+    stop_helper "$xvfb_pid"
     sleep "0.$((RANDOM % 9 + 1))"
   done
   xvfb_pid=
   fail "Xvfb did not start"
+}
+
+# start_wm: openbox on the display, binding no keys (its stock configuration
+# takes PrintScreen for a screenshot tool of its own); sets wm_pid.
+start_wm() {
+  printf '%s\n' '<?xml version="1.0"?>' '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/rc.xml"
+  rm -f "$work/openbox-ready"
+  # A window mapped before openbox has finished starting stays unmapped, so
+  # this returns once openbox runs its start-up command.
+  start_helper openbox env HOME="$work" openbox --config-file "$work/rc.xml" \
+    --startup "touch $work/openbox-ready"
+  wm_pid=$helper_pid
+  wait_for "openbox to start" 100 test -e "$work/openbox-ready"
+}
+
+# stop_x: ends the program, the window manager and the X server.
+stop_x() {
+  if [[ -n $app_pid ]]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
+  if [[ -n $wm_pid ]]; then stop_helper "$wm_pid"; fi
+  if [[ -n $xvfb_pid ]]; then stop_helper "$xvfb_pid"; fi
+  app_pid= wm_pid= xvfb_pid=
+}
+
+# start_tmux SOCKET: a tmux server on that socket, in the foreground (-D),
+# so that it is a helper like any other and not a daemon that outlives the
+# script; sets helper_pid.
+start_tmux() {
+  start_helper "tmux-$(basename "$1")" tmux -S "$1" -D -f /dev/null
+  wait_for "the tmux server" 50 test -S "$1"
 }

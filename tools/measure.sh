@@ -3,48 +3,73 @@
 # at a question and at the blinking prompt, the time from start until the
 # banner is on the screen, and memory; first in its window on a 1280x1024
 # screen, then full screen (F11) on a 1366x768 laptop screen and on a
-# 3840x2160 one, where every frame is scaled. Prints figures; asserts nothing.
+# 3840x2160 one, where every frame is scaled. Each figure comes with its
+# anchor, measured in the same X server: a bare SDL window that does the
+# least a program can do to show the same (bench/bare_sdl_window), and the
+# ratio of the two. Prints figures; asserts nothing.
 #
 # usage: tools/measure.sh [BUILD_DIR]
 set -euo pipefail
 build_dir=${1:-$(dirname "$0")/../build}
 kalvendo=$build_dir/kalvendo
-work=$(mktemp -d)
-timer=
-xvfb=
-trap 'kill $timer $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
+source "$(dirname "$0")/../tests/xvfb_common.sh"
+# CPU time of all the process's threads in nanoseconds (finer than /proc's
+# clock ticks, which a blinking prompt barely moves in 10 s).
+cpu_ns() { cat /proc/"$app"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {print ns + 0}'; }
 
+bare=$build_dir/bench/bare_sdl_window
+seconds=${MEASURE_SECONDS:-10}
+
+# idle WHAT: CPU time used over $seconds; prints it and leaves it in $ticks (ns).
 idle() {
   sleep 1
-  local before=$(cpu_ticks)
-  sleep 10
-  local after=$(cpu_ticks)
-  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v what="$1" \
-    'BEGIN {printf "  CPU while waiting %s for 10 s: %.2f s (%.1f%% of one core)\n", what, t / hz, 100 * t / hz / 10}'
+  local before=$(cpu_ns)
+  sleep "$seconds"
+  local after=$(cpu_ns)
+  ticks=$((after - before))
+  awk -v t=$ticks -v what="$1" -v s="$seconds" \
+    'BEGIN {printf "  CPU while waiting %s for %d s: %.1f ms (%.3f%% of one core)\n", what, s, t / 1e6, 100 * t / 1e9 / s}'
+}
+
+# first_frame WINDOW: waits until the top left of the window is light grey.
+first_frame() {
+  until [[ $(import -window "$1" -crop 16x32+0+0 -depth 8 -format '%[fx:maxima.r>0.5]' info: 2>/dev/null) == 1 ]]; do
+    sleep 0.01
+  done
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a (anchor 0)"}'; }
+
+# anchor MODE: the bare SDL window in the same X server, blinking its strip;
+# sets anchor_ms and anchor_ticks.
+anchor() {
+  local start_ns=$(date +%s%N)
+  "$bare" $([[ $1 == fullscreen ]] && echo full) </dev/null >/dev/null 2>&1 &
+  app=$!
+  local window=$(xdotool search --sync --name '^bare$' | head -n 1)
+  first_frame "$window"
+  anchor_ms=$((($(date +%s%N) - start_ns) / 1000000))
+  echo "  anchor, a bare SDL window: start to first frame $anchor_ms ms"
+  idle "(the bare window, its strip blinking)"
+  anchor_ticks=$ticks
+  kill "$app"; wait "$app" 2>/dev/null || true
 }
 
 # measure SCREEN [fullscreen]
 measure() {
   local screen=$1 mode=${2:-window}
   echo "$screen, $mode:"
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb=$!
-  until grep -q '^[0-9]' "$work/display" 2>/dev/null; do sleep 0.05; done
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  start_xvfb "${screen}x24"
 
   local start_ns=$(date +%s%N)
   HOME=$work /usr/bin/time -v -o "$work/time.txt" "$kalvendo" </dev/null >/dev/null 2>&1 &
-  timer=$!
-  until app=$(pgrep -P "$timer"); do sleep 0.01; done
+  app_pid=$!
+  until app=$(pgrep -P "$app_pid"); do sleep 0.01; done
   local window=$(xdotool search --sync --name '^Kalvendo$' | head -n 1)
   # The banner's first letter is light grey at the top left of the picture.
-  until [[ $(import -window "$window" -crop 16x32+0+0 -depth 8 -format '%[fx:maxima.r>0.5]' info: 2>/dev/null) == 1 ]]; do
-    sleep 0.01
-  done
-  echo "  start to first frame: $((($(date +%s%N) - start_ns) / 1000000)) ms (includes the screenshot polling)"
+  first_frame "$window"
+  local start_ms=$((($(date +%s%N) - start_ns) / 1000000))
+  echo "  start to first frame: $start_ms ms (includes the screenshot polling)"
   if [[ $mode == fullscreen ]]; then
     xdotool key F11
     sleep 1
@@ -53,12 +78,14 @@ measure() {
   idle "at the birth-year question"
   xdotool type 1975; xdotool key Return; xdotool type 17/11; xdotool key Return; xdotool type y
   idle "at the blinking prompt"
+  local prompt_ticks=$ticks
   xdotool key Escape
-  wait "$timer" && echo "  exit status 0"
-  timer=
+  wait "$app_pid" && echo "  exit status 0"
+  app_pid=
   grep -E 'Maximum resident set size' "$work/time.txt" | sed 's/^\t*/  /'
-  kill "$xvfb" && wait "$xvfb" 2>/dev/null || true
-  xvfb=
+  anchor "$mode"
+  echo "  ratio to the anchor: start $(ratio "$start_ms" "$anchor_ms"), blinking prompt $(ratio "$prompt_ticks" "$anchor_ticks")"
+  stop_x
 }
 
 measure 1280x1024

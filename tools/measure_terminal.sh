@@ -10,12 +10,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kalvendo=$(realpath "${1:-$top/build/kalvendo}")
 seconds=${2:-20}
-work=$(mktemp -d)
+source "$top/tests/xvfb_common.sh"
 sock=$work/sock
-trap 'tmux -S "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 export TERM=xterm-256color
 
-tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 \
+start_tmux "$sock"
+tmux -S "$sock" new-session -d -x 80 -y 25 \
   "env -u DISPLAY -u WAYLAND_DISPLAY '$kalvendo'; sleep 60"
 pid=
 for _ in $(seq 50); do

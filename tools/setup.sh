@@ -15,17 +15,17 @@ build_dir=${KALVENDO_BUILD_DIR:-$top/build}
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libchafa-dev
+  libsdl2-dev libpng-dev zlib1g-dev libchafa-dev libncurses-dev
   console-setup-linux hershey-fonts-data
 )
 if [ "$mode" = test ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
-    dpkg-dev file desktop-file-utils librsvg2-bin appstream
+    dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
     openbox xclip
-    tmux xterm libsixel-bin
-    emscripten chromium chromium-driver python3-selenium
+    tmux xterm libsixel-bin locales
+    emscripten chromium chromium-driver python3 python3-selenium
   )
 fi
 

@@ -1,29 +1,51 @@
 // The page's side of the browser back end (src/hosts/web/web_host.cpp): the
 // canvas, the key queue and the one waiter that a waiting program sleeps in,
-// fullscreen, the phone keyboard, and the line below the picture that says
-// when the program has ended. Keys are queued as they come (code, key,
-// modifiers); the program turns them into PC codes with the shared key map.
+// fullscreen, the phone keyboard and its key row, paste, the console's text
+// for screen readers and the clipboard, and the line below the picture that
+// says when the program has ended or could not start. Keys are queued as they
+// come (code, key, modifiers); the program turns them into PC codes with the
+// shared key map. kalvendo-load.js loads the program and starts it.
 // Tests may fix today's date and the random seed: ?date=YYYY-MM-DD&seed=N.
 'use strict';
 
 const KalvendoPage = (() => {
   const params = new URLSearchParams(location.search);
-  const fixedDate = /^(\d{4})-(\d{2})-(\d{2})$/.exec(params.get('date') || '');
   const fixedSeed = params.has('seed') ? Number(params.get('seed')) >>> 0 : null;
 
+  // The test date as year * 10000 + month * 100 + day; null when not given.
+  function testDate() {
+    if (!params.has('date')) return null;
+    const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(params.get('date'));
+    const [year, month, day] = match ? match.slice(1).map(Number) : [0, 0, 0];
+    const date = new Date(2000, month - 1, day);
+    date.setFullYear(year);
+    if (!match || date.getMonth() !== month - 1 || date.getDate() !== day) return undefined;
+    return year * 10000 + month * 100 + day;
+  }
+  const fixedDate = testDate();
+
   const canvas = document.getElementById('picture');
+  const strip = document.getElementById('strip');
   const keyboard = document.getElementById('keyboard');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
+  const copyButton = document.getElementById('copy');
+  const live = document.getElementById('console-text');
+  document.getElementById('screen').hidden = false;
+  document.getElementById('bar').hidden = false;
 
   let context = null;
+  let stripContext = null;
+  let stripFirst = -1;  // the canvas rows the strip covers while it is shown
+  let stripCount = 0;
   const keys = [];
   let waiter = null;
   let timer = 0;
   let resized = true;
   let running = false;
   let terminalText = '';
+  let consoleText = '';
   let lastPointer = 'mouse';
 
   const page = {
@@ -63,6 +85,12 @@ const KalvendoPage = (() => {
     canvas.focus();
   }
 
+  function copyText() {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(consoleText).catch(() => {});
+    }
+  }
+
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock',
                                 'NumLock', 'ScrollLock', 'Fn', 'Hyper', 'Super']);
 
@@ -72,12 +100,32 @@ const KalvendoPage = (() => {
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    // The browser's own shortcuts (Cmd on a Mac) and the page's buttons once
-    // the program has ended stay the browser's.
-    if (!running || event.metaKey) return;
-    // A virtual keyboard or an input method: its text comes as input below.
+    // The browser's own shortcuts (Cmd on a Mac), Tab as on any page, and
+    // the page's own buttons while they have the focus stay the browser's.
+    const onControl = event.target instanceof Element && event.target.closest('button') &&
+                      !(page.state === 'ended' && event.target === again);
+    if (event.metaKey || event.key === 'Tab' || onControl) return;
     if (event.isComposing || event.key === 'Unidentified' || event.key === 'Process' ||
         event.key === 'Dead' || modifierKeys.has(event.key)) {
+      return;  // a virtual keyboard or an input method: its text comes as input below
+    }
+    if (page.state === 'ended') {
+      // Any plain key starts again; browser shortcuts (Ctrl, Alt) stay theirs.
+      if (!event.repeat && !event.ctrlKey && !event.altKey) {
+        event.preventDefault();
+        start();
+      }
+      return;
+    }
+    if (!running) return;
+    // Ctrl+V and Shift+Insert: the browser's paste event brings the text.
+    if ((event.ctrlKey && !event.altKey && !event.shiftKey && event.code === 'KeyV') ||
+        (event.shiftKey && !event.ctrlKey && event.code === 'Insert')) {
+      return;
+    }
+    if (event.ctrlKey && !event.shiftKey && event.code === 'Insert') {
+      event.preventDefault();
+      copyText();
       return;
     }
     // AltGr (Ctrl+Alt on some systems) types characters; it is neither.
@@ -90,14 +138,22 @@ const KalvendoPage = (() => {
     event.preventDefault();
   }, true);
 
+  window.addEventListener('paste', (event) => {
+    if (!running) return;
+    event.preventDefault();
+    // The program types the first line's characters that code page 866 has.
+    queue('Paste', event.clipboardData ? event.clipboardData.getData('text/plain') : '', 0);
+  }, true);
+
   // The phone keyboard types into the hidden input. It always holds one
   // space, so that Backspace has something to delete and shows as input.
+  // An input method's text counts only once it is committed.
   const sentinel = ' ';
   function resetKeyboard() {
     keyboard.value = sentinel;
     keyboard.setSelectionRange(sentinel.length, sentinel.length);
   }
-  keyboard.addEventListener('input', () => {
+  function takeKeyboardText() {
     const value = keyboard.value;
     resetKeyboard();
     if (!running) return;
@@ -112,11 +168,19 @@ const KalvendoPage = (() => {
         queue('', ch, 0);
       }
     }
+  }
+  keyboard.addEventListener('input', (event) => {
+    if (!event.isComposing) takeKeyboardText();
   });
+  keyboard.addEventListener('compositionend', takeKeyboardText);
   resetKeyboard();
 
-  canvas.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; });
+  canvas.addEventListener('pointerdown', (event) => {
+    lastPointer = event.pointerType;
+    if (lastPointer === 'touch' || lastPointer === 'pen') document.body.dataset.touch = '';
+  });
   canvas.addEventListener('click', () => {
+    if (page.state === 'ended') start();
     if (lastPointer === 'touch' || lastPointer === 'pen') {
       keyboard.focus();
       resetKeyboard();
@@ -124,6 +188,19 @@ const KalvendoPage = (() => {
       canvas.focus();
     }
   });
+
+  // Esc and Enter, which on-screen keyboards lack; pressing them leaves the
+  // focus (and so the phone's keyboard) where it was.
+  for (const button of document.querySelectorAll('#keys button')) {
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      if (page.state === 'ended') {
+        start();
+      } else if (running) {
+        queue(button.dataset.key, button.dataset.key, 0);
+      }
+    });
+  }
 
   // The canvas's size in device pixels, exactly as the browser lays it out:
   // a backing store of that size is shown pixel for pixel, never resampled.
@@ -134,8 +211,13 @@ const KalvendoPage = (() => {
     return [Math.round(box.width * ratio), Math.round(box.height * ratio)];
   }
   const observer = new ResizeObserver((entries) => {
-    const box = entries[entries.length - 1].devicePixelContentBoxSize;
-    deviceSize = box ? [box[0].inlineSize, box[0].blockSize] : measuredSize();
+    const entry = entries[entries.length - 1];
+    const box = entry.devicePixelContentBoxSize;
+    const cssWidth = entry.contentRect.width;
+    // Under device emulation the box comes in CSS pixels while the page is
+    // told of more device pixels: then measure.
+    const emulated = box && window.devicePixelRatio > 1 && box[0].inlineSize <= Math.ceil(cssWidth);
+    deviceSize = box && !emulated ? [box[0].inlineSize, box[0].blockSize] : measuredSize();
     resized = true;
     wake(1);
   });
@@ -146,10 +228,14 @@ const KalvendoPage = (() => {
   }
 
   fullscreenButton.addEventListener('click', toggleFullscreen);
+  copyButton.addEventListener('click', () => {
+    copyText();
+    canvas.focus();  // back to typing, as after the fullscreen button
+  });
   again.addEventListener('click', () => {
     if (page.state === 'failed') {
       location.reload();
-    } else {
+    } else if (page.state === 'ended') {
       start();
     }
   });
@@ -171,7 +257,7 @@ const KalvendoPage = (() => {
       page.exitStatus = exitStatus;
       const report = terminalReport();
       setState('ended', 'Kalvendo has ended with exit status ' + exitStatus + '.' +
-                            (report ? ' ' + report : ''));
+                            (report ? ' ' + report : '') + ' Press any key to start again.');
       again.focus();
     }, (error) => {
       running = false;
@@ -179,7 +265,47 @@ const KalvendoPage = (() => {
     });
   }
 
+  // Rows that change alone and are small (the blinking prompt, a line being
+  // typed) go to a strip canvas of their own over the picture, so the big
+  // canvas is not repainted for them; the strip is drawn into the picture
+  // when other rows change. Only where CSS pixels are whole device pixels.
+  function stripFits(first, count) {
+    const ratio = window.devicePixelRatio || 1;
+    return Number.isInteger(ratio) && count * 8 <= canvas.height &&
+           canvas.width === canvas.clientWidth * ratio && first + count <= canvas.height;
+  }
+  function flushStrip() {
+    if (stripFirst < 0) return;
+    context.drawImage(strip, 0, stripFirst);
+    strip.hidden = true;
+    stripFirst = -1;
+  }
+  function putStrip(image, first, count) {
+    if (first !== stripFirst || count !== stripCount || strip.width !== image.width) {
+      flushStrip();
+      const ratio = window.devicePixelRatio || 1;
+      strip.width = image.width;
+      strip.height = count;
+      strip.style.top = first / ratio + 'px';
+      strip.style.height = count / ratio + 'px';
+      // Desynchronised as the picture: about a third less per blink than a
+      // strip that waits for the page's frame.
+      stripContext = stripContext || strip.getContext('2d', {alpha: false, desynchronized: true});
+      stripFirst = first;
+      stripCount = count;
+    }
+    stripContext.putImageData(image, 0, 0);
+    strip.hidden = false;
+  }
+
   Object.assign(page, {
+    fail(reason, advice) {
+      if (page.state === 'failed') return;
+      running = false;
+      again.textContent = 'Reload';
+      setState('failed', 'Kalvendo could not start: ' + reason + '. ' + advice);
+    },
+    start,
     // An empty reason when the canvas can be drawn on.
     openDisplay() {
       // Desynchronised: the canvas's changes skip the page's frame
@@ -193,14 +319,33 @@ const KalvendoPage = (() => {
         canvas.width = width;
         canvas.height = height;
       }
+      strip.hidden = true;
+      stripFirst = -1;
       resized = false;
       return [width, height];
     },
     putRows(bytes, width, first, count) {
       const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
-      context.putImageData(new ImageData(pixels, width, count), 0, first);
+      const image = new ImageData(pixels, width, count);
+      if (stripFits(first, count)) {
+        putStrip(image, first, count);
+      } else {
+        flushStrip();
+        context.putImageData(image, 0, first);
+      }
       if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
       page.frames++;
+    },
+    // The console's rows as text: one element a row in the live region, and
+    // only the rows that changed are replaced, so each is read out once.
+    showText(text) {
+      consoleText = text;
+      const rows = text ? text.split('\n') : [];
+      while (live.children.length < rows.length) live.append(document.createElement('div'));
+      while (live.children.length > rows.length) live.lastChild.remove();
+      rows.forEach((row, i) => {
+        if (live.children[i].textContent !== row) live.children[i].textContent = row;
+      });
     },
     takeKey() {
       return keys.shift();
@@ -217,7 +362,7 @@ const KalvendoPage = (() => {
       });
     },
     today() {
-      if (fixedDate) return Number(fixedDate[1]) * 10000 + Number(fixedDate[2]) * 100 + Number(fixedDate[3]);
+      if (fixedDate) return fixedDate;
       const now = new Date();
       return now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
     },
@@ -230,10 +375,9 @@ const KalvendoPage = (() => {
     },
   });
 
-  window.Module = {
-    onRuntimeInitialized: start,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-  };
+  if (fixedDate === undefined) {
+    page.fail('the test date ?date=' + params.get('date') + ' is not a day written YYYY-MM-DD',
+              'Give a real day, such as ?date=2026-12-22, or leave it out for today.');
+  }
   return page;
 })();

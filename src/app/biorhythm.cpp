@@ -10,6 +10,7 @@
 #include "pc/graph.hpp"
 #include "pc/runtime.hpp"
 #include "app/screen.hpp"
+#include "app/texts.hpp"
 
 namespace kalvendo {
 
@@ -17,22 +18,8 @@ using namespace platform;
 
 namespace {
 
-struct Cycle {
-  int period;
-  int colour;
-  const char* rising;   // UTF-8 in the source, shown in code page 866
-  const char* falling;
-};
-
-constexpr Cycle kCycles[] = {
-    {23, 12, "- физический подъем", "- физический спад"},
-    {28, 10, "- эмоциональный подъем", "- эмоциональный спад"},
-    {33, 9, "- интеллектуальный подъем", "- интеллектуальный спад"},
-};
-
 constexpr int kDaysBeforeTarget = kWindowDays / 2;
 constexpr int kLabelCount = 6;
-constexpr int kAmplitudePx = 60;
 constexpr int kLabelGapPx = 5;
 constexpr int kTickPx = 3;
 constexpr double kTwoPi = 6.28318530717958647692;
@@ -52,12 +39,8 @@ bool Earlier(CalendarDate a, CalendarDate b) {
   return a.Day < b.Day;
 }
 
-// Why the target cannot be counted from the birth date.
-std::string UncountableText(CalendarDate birth, CalendarDate target) {
-  if (!IsRealDate(target)) return Cp866("Даты ") + DateToStr(target) + Cp866(" не существует");
-  if (Earlier(target, birth)) return Cp866("Дата ") + DateToStr(target) + Cp866(" раньше даты рождения");
-  if (!IsRealDate(birth)) return Cp866("Даты рождения ") + DateToStr(birth) + Cp866(" не существует");
-  return Cp866("Дата ") + DateToStr(target) + Cp866(" позже даты рождения более чем на 65535 дней");
+std::string Around(const Texts::AroundDate& text, CalendarDate date) {
+  return Cp866(text.before) + DateToStr(date) + Cp866(text.after);
 }
 
 int Round(double value) { return static_cast<int>(std::lround(value)); }
@@ -70,6 +53,25 @@ int Remainder(int32_t n, int period) { return ((n % period) + period) % period; 
 
 void SetPixelsPerDay(uint16_t pixels) { pixels_per_day = pixels; }
 
+std::string UncountableText(CalendarDate birth, CalendarDate target) {
+  const Texts& words = Words();
+  if (!IsRealDate(target)) return Around(words.no_such_target, target);
+  if (Earlier(target, birth)) return Around(words.before_birth, target);
+  if (!IsRealDate(birth)) return Around(words.no_such_birth, birth);
+  return Around(words.too_far, target);
+}
+
+bool Rising(uint16_t n, int period) { return n % period < period / 2; }
+
+std::vector<std::string> ReportLines(uint16_t n, CalendarDate target) {
+  const Texts& words = Words();
+  std::vector<std::string> lines = {NumberText(n) + Cp866(words.days_since_birth),
+                                    Cp866(words.state_on) + DateToStr(target) + ":"};
+  for (int i = 0; i < kCycleCount; ++i)
+    lines.push_back(Cp866(Rising(n, kCycles[i].period) ? words.rising[i] : words.falling[i]));
+  return lines;
+}
+
 void PrintReport(CalendarDate birth, CalendarDate target) {
   const uint8_t saved_attr = TextAttr();
   const std::optional<uint16_t> days = DaysBetween(birth, target);
@@ -77,14 +79,32 @@ void PrintReport(CalendarDate birth, CalendarDate target) {
     ConWriteLn(UncountableText(birth, target));
     return;
   }
-  const uint16_t n = *days;
-  ConWriteLn(NumberText(n) + Cp866(" дней со дня рождения"));
-  ConWriteLn(Cp866("Ваше состояние на ") + DateToStr(target) + ":");
-  for (const Cycle& cycle : kCycles) {
-    TextColor(cycle.colour);
-    ConWriteLn(Cp866(n % cycle.period < cycle.period / 2 ? cycle.rising : cycle.falling));
+  const std::vector<std::string> lines = ReportLines(*days, target);
+  // The first two lines in the attribute of the caller, the states in their
+  // curves' colours.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i >= 2) TextColor(kCycles[i - 2].colour);
+    ConWriteLn(lines[i]);
   }
   SetTextAttr(saved_attr);
+}
+
+CalendarDate WindowStart(CalendarDate target) {
+  for (int i = 0; i < kDaysBeforeTarget; ++i) PrevDay(target);
+  return target;
+}
+
+std::array<int, kWindowDays + 1> CurveHeights(int32_t n, int period) {
+  const double step = kTwoPi / period;
+  // Grown by repeated addition, not recomputed per point, as the curve's
+  // rounding depends on it.
+  double phase = Remainder(n, period) * step;
+  std::array<int, kWindowDays + 1> heights;
+  for (int& height : heights) {
+    height = Round(kAmplitudePx * std::sin(phase));
+    phase += step;
+  }
+  return heights;
 }
 
 void DrawChart(CalendarDate birth, CalendarDate target) {
@@ -100,7 +120,7 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
   OutTextXY(centre_x, ChartY(static_cast<int16_t>(TextHeight(target_label) + kLabelGapPx)), target_label);
   Line(centre_x, ChartY(0), centre_x, ChartY(kTickPx));
 
-  for (int i = 0; i < kDaysBeforeTarget; ++i) PrevDay(target);
+  target = WindowStart(target);
   // Counted back from the target rather than forward from the birth date, so
   // a window that starts before the birth date still gets a true count.
   const int32_t n = static_cast<int32_t>(*target_days) - kDaysBeforeTarget;
@@ -123,14 +143,10 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
 }
 
 void DrawCurve(int32_t n, int period) {
-  const double step = kTwoPi / period;
-  // Grown by repeated addition, not recomputed per point, as the curve's
-  // rounding depends on it.
-  double phase = Remainder(n, period) * step;
-  MoveTo(0, ChartY(static_cast<int16_t>(Round(kAmplitudePx * std::sin(phase)))));
+  const std::array<int, kWindowDays + 1> heights = CurveHeights(n, period);
+  MoveTo(0, ChartY(static_cast<int16_t>(heights[0])));
   for (int i = 0; i <= kWindowDays; ++i) {
-    LineTo(i * pixels_per_day, ChartY(static_cast<int16_t>(Round(kAmplitudePx * std::sin(phase)))));
-    phase += step;
+    LineTo(i * pixels_per_day, ChartY(static_cast<int16_t>(heights[i])));
   }
 }
 

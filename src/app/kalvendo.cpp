@@ -11,6 +11,7 @@
 #include "pc/graph.hpp"
 #include "pc/runtime.hpp"
 #include "app/screen.hpp"
+#include "app/texts.hpp"
 
 namespace kalvendo {
 
@@ -31,18 +32,19 @@ uint8_t RunPass(ProgramState& state) {
   ClearDevice();
   SetViewPort(0, 0, GetMaxX(), GetMaxY(), true);
 
+  const Texts& words = Words();
   ConWriteLn(kBanner);
   ConWriteLn();
-  ConWrite(Cp866("Введите год своего рождения: "));
+  ConWrite(Cp866(words.birth_year_question));
   state.BirthDate.Year = ReadYear();
-  ConWrite(Cp866("Введите дату своего рождения [день/месяц]: "));
+  ConWrite(Cp866(words.birth_date_question));
   ReadDayMonth(state.BirthDate);
-  if (AskYesNo(Cp866("Делать расчет на текущую дату [y/n] ?"))) {
+  if (AskYesNo(Cp866(words.today_question))) {
     Today(state.TargetDate);
   } else {
-    ConWrite(Cp866("Дата [день/месяц]: "));
+    ConWrite(Cp866(words.target_date_question));
     ReadDayMonth(state.TargetDate);
-    ConWrite(Cp866("Год: "));
+    ConWrite(Cp866(words.target_year_question));
     state.TargetDate.Year = ReadYear();
   }
   PrintReport(state.BirthDate, state.TargetDate);
@@ -52,8 +54,9 @@ uint8_t RunPass(ProgramState& state) {
 
 }  // namespace
 
-int Run(Host& host) {
+int Run(Host& host, Language language) {
   SetHost(&host);
+  SetLanguage(language);
   int status = 0;
   std::string report;
   try {

@@ -3,6 +3,7 @@
 // real loop.
 #pragma once
 
+#include "app/texts.hpp"
 #include "pc/host.hpp"
 
 namespace kalvendo {
@@ -12,7 +13,8 @@ inline constexpr const char* kEndOfPassPrompt = "Press any key to continue or Es
 // The screen row the end-of-pass prompt blinks at.
 inline constexpr int kPromptY = 460;
 
-// Runs the whole program on the host and returns its exit status.
-int Run(platform::Host& host);
+// Runs the whole program on the host, speaking the language, and returns
+// its exit status.
+int Run(platform::Host& host, Language language = Language::kRussian);
 
 }  // namespace kalvendo

@@ -37,7 +37,7 @@ struct Rect {
 };
 
 struct GraphState {
-  Surface screen;
+  Surface screen{kScreenWidth, kScreenHeight};
   int open_width = kScreenWidth;
   int open_height = kScreenHeight;
   bool active = false;
@@ -271,6 +271,8 @@ void CloseGraph() {
   CurrentHost().CloseDisplay();
   graph.active = false;
 }
+
+void ResetGraph() { graph = GraphState{}; }
 
 bool GraphicsActive() { return graph.active; }
 

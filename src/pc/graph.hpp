@@ -79,5 +79,8 @@ const std::vector<DrawnText>& DrawnTexts();
 Surface& Screen();
 // For tests: the size the next InitGraph opens (default 640x480).
 void SetScreenSize(int width, int height);
+// For tests: the graphics layer as before its first InitGraph, the display
+// forgotten rather than closed.
+void ResetGraph();
 
 }  // namespace kalvendo::platform

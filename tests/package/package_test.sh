@@ -1,13 +1,15 @@
 #!/bin/bash
 # The Debian package as a person would get it, without touching this
 # system's own package database: builds it from this build with CPack,
-# checks its control data, installs it with dpkg into a throwaway root (a
+# twice, for the same bytes; has lintian look at it; checks its control
+# data, installs it with dpkg into a throwaway root (a
 # scratch directory with its own dpkg database, where the libraries it
 # depends on are listed as this system has them), checks the installed
 # program, desktop entry, icons, manual page and notices, runs the installed
 # program in its own Xvfb through one pass (keys typed with xdotool) and
 # looks at its chart, ends it with Esc, then purges the package and checks
-# that nothing is left.
+# that nothing is left, and that neither kalvendo nor its scratch directory
+# shows up in the system's package database or dpkg log.
 #
 # Root is not needed; as root or not it writes nothing outside its scratch
 # directory. The tools it uses are installed by tools/setup.sh test.
@@ -19,41 +21,60 @@ build_dir=$1
 cpack=$2
 top=$(cd "$(dirname "$0")/../.." && pwd)
 
-work=$(mktemp -d)
+source "$top/tests/xvfb_common.sh"
 root=$work/root
 admin=$root/var/lib/dpkg
-xvfb_pid=
-program_pid=
 
-source "$top/tests/xvfb_common.sh"
+require_tools dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli \
+  lintian identify convert compare import rsvg-convert Xvfb setxkbmap xdotool xwininfo
 
-cleanup() {
-  [[ -n $program_pid ]] && kill -KILL "$program_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
+# The system's own package database and dpkg log. Anything else may run
+# dpkg meanwhile (apt in another terminal, unattended upgrades) and change
+# them; what this test must not do is leave kalvendo in them, or anything
+# that names its scratch directory. (The two variables point the check at
+# fixture files when the check itself is tested.)
+system_status=${KALVENDO_SYSTEM_DPKG_STATUS:-/var/lib/dpkg/status}
+system_log=${KALVENDO_SYSTEM_DPKG_LOG:-/var/log/dpkg.log}
+kalvendo_stanza() { awk -v RS= '/(^|\n)Package: kalvendo\n/' "$system_status" 2>/dev/null; }
+log_size() { stat -c %s "$system_log" 2>/dev/null || echo 0; }
+stanza_before=$(kalvendo_stanza)
+log_size_before=$(log_size)
+
+# --- Build the package, twice. Its input and output are files, so it
+# cannot be stopped for touching the terminal from timeout's background
+# process group; it ends with this script (timeout passes the parent-death
+# signal on to cpack).
+# pack DIR: builds the package into DIR, with cpack's own time stamps (no
+# SOURCE_DATE_EPOCH from the caller); sets deb.
+pack() {
+  mkdir "$1"
+  setpriv --pdeathsig TERM timeout 600 env -u SOURCE_DATE_EPOCH \
+    "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$1" </dev/null >"$1.log" 2>&1 ||
+    fail "cpack could not build the package"
+  local debs=("$1"/kalvendo_*.deb)
+  [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single kalvendo_*.deb: ${debs[*]}"
+  deb=${debs[0]}
 }
-trap cleanup EXIT
+pack "$work/deb"
+# Reproducible: a build a second later gives the same bytes, its files
+# dated at the last commit (at the release where there is no git).
+first_deb=$deb
+sleep 1
+pack "$work/deb-again"
+cmp "$first_deb" "$deb" >"$work/cmp.out" 2>&1 ||
+  fail "two builds of one commit give different packages: $(cat "$work/cmp.out")"
+deb=$first_deb
+epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null) ||
+  epoch=$(sed -n 's/^set(CPACK_KALVENDO_RELEASE_EPOCH \([0-9]*\))$/\1/p' "$top/packaging/Packaging.cmake")
+stamp=$(date -u -d "@$epoch" '+%F %T')
+dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4 " " $5}' | sort -u >"$work/stamps"
+[[ $(cat "$work/stamps") == "$stamp" ]] || fail "the package's files are dated $(tr '\n' ' ' <"$work/stamps"), not $stamp"
 
-missing=()
-for tool in dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli \
-  identify convert compare import rsvg-convert Xvfb setxkbmap xdotool xwininfo; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
-
-# The system's own package database and dpkg log, to show at the end that
-# nothing here wrote to them.
-system_state() { cat /var/lib/dpkg/status /var/log/dpkg.log 2>/dev/null | md5sum; }
-system_before=$(system_state)
-
-# --- Build the package. Its input and output are files, so it cannot be
-# stopped for touching the terminal from timeout's background process group.
-mkdir "$work/deb"
-timeout 600 "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" \
-  </dev/null >"$work/cpack.log" 2>&1 || fail "cpack could not build the package"
-debs=("$work"/deb/kalvendo_*.deb)
-[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single kalvendo_*.deb: ${debs[*]}"
-deb=${debs[0]}
+# lintian: no error, warning or information (its remark on running as root
+# is no tag).
+lintian --info "$deb" >"$work/lintian.out" 2>&1 || fail "lintian rejects the package: $(cat "$work/lintian.out")"
+tags=$(grep -E '^[A-Z]: ' "$work/lintian.out" || true)
+[[ -z $tags ]] || fail "lintian has remarks on the package: $tags"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == kalvendo ]] || fail "the package is named '$(field Package)'"
@@ -135,6 +156,7 @@ expected_files=(
   /usr/share/doc/kalvendo/copyright
   /usr/share/doc/kalvendo/NOTICE
   /usr/share/doc/kalvendo/changelog.Debian.gz
+  /usr/share/lintian/overrides/kalvendo
 )
 for size in "${sizes[@]}"; do expected_files+=("$icons/${size}x$size/apps/$icon.png"); done
 # The AppStream metainfo ships once the source has one.
@@ -170,6 +192,8 @@ done
 # --- The desktop entry starts the installed program and names its icon.
 validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects the desktop entry: $validation"
 [[ -z $validation ]] || fail "desktop-file-validate has remarks on the desktop entry: $validation"
+[[ ";$(desktop_key Categories)" == *";Utility;Calculator;"* ]] ||
+  fail "the desktop entry's categories are $(desktop_key Categories), not Utility with Calculator"
 exec_program=$(desktop_key Exec)
 exec_program=${exec_program%% *}
 [[ $exec_program == kalvendo || $exec_program == /usr/bin/kalvendo ]] ||
@@ -194,6 +218,16 @@ if ((${#metainfo_files[@]} == 1)) && [[ -f ${metainfo_files[0]} ]]; then
     fail "the metainfo file does not launch the installed $(basename "$desktop")"
   grep -q '<project_license>MIT</project_license>' "${metainfo_files[0]}" ||
     fail "the metainfo file does not give the project's licence as MIT"
+  # What a software centre filters and shows by: played with the keyboard,
+  # the screen it needs and the one it wants, its language, its developer.
+  squeezed=$(tr -d ' \n' <"${metainfo_files[0]}")
+  for element in '<supports><control>keyboard</control></supports>' \
+    '<requires><display_lengthcompare="ge">480</display_length></requires>' \
+    '<recommends><display_lengthcompare="ge">768</display_length></recommends>' \
+    '<languages><langpercentage="100">ru</lang></languages>' \
+    '<developerid="example.kalvendo"><name>TheKalvendodevelopers</name></developer>'; do
+    [[ $squeezed == *"$element"* ]] || fail "the metainfo file lacks $element (spaces left out)"
+  done
 fi
 
 gzip -t "$root/usr/share/man/man1/kalvendo.1.gz" || fail "the manual page is not a good gzip file"
@@ -220,10 +254,9 @@ grep -q 'originally created by Dr' "$root/usr/share/doc/kalvendo/NOTICE" ||
 start_xvfb
 setxkbmap -layout us
 
-mkdir -m 700 "$work/runtime"  # keeps SDL away from the machine's own session
 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
   "$program" </dev/null >"$work/program.log" 2>&1 &
-program_pid=$!
+app_pid=$!
 # xdotool runs in the foreground process group, so that a message of its
 # to a terminal with tostop set cannot stop it.
 window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) || window=
@@ -285,10 +318,10 @@ rm -f "$PWD/package_test-ACTUAL.png"
 
 # Esc at the blinking prompt ends the program with status 0.
 typing key Escape
-wait_for "the program to exit after Esc" 100 process_exited "$program_pid"
+wait_for "the program to exit after Esc" 100 process_exited "$app_pid"
 status=0
-wait "$program_pid" || status=$?
-program_pid=
+wait "$app_pid" || status=$?
+app_pid=
 [[ $status == 0 ]] || fail "after Esc the installed program exited with $status"
 
 # --- Purge it: the package is gone from the database, and nothing but the
@@ -300,6 +333,18 @@ left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
 left=$(cd "$admin/info" && find . -name 'kalvendo.*')
 [[ -z $left ]] || fail "purging left in the database: $left"
 
-[[ $(system_state) == "$system_before" ]] || fail "the system's own package database or dpkg log changed"
+[[ $(kalvendo_stanza) == "$stanza_before" ]] ||
+  fail "the system's package database lists kalvendo: $(kalvendo_stanza)"
+grep -qF -- "$work" "$system_status" 2>/dev/null &&
+  fail "the system's package database names this test's directory $work"
+# The lines logged since the start (all of them if the log was rotated).
+: >"$work/system-dpkg.new"
+if [[ -e $system_log ]] && (($(log_size) >= log_size_before)); then
+  tail -c +$((log_size_before + 1)) "$system_log" >"$work/system-dpkg.new"
+elif [[ -e $system_log ]]; then
+  cp "$system_log" "$work/system-dpkg.new"
+fi
+ours=$({ grep -E '(^| )kalvendo(:| |$)' "$work/system-dpkg.new"; grep -F -- "$work" "$work/system-dpkg.new"; } || true)
+[[ -z $ours ]] || fail "the system's dpkg log records this test's work: $ours"
 
 echo "package_test: all checks passed"

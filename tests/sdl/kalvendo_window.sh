@@ -1,9 +1,9 @@
 #!/bin/bash
 # The real program's window as people expect it, each part in an X server of
-# its own: --help, --version and a bad argument without any display; the
-# default size on a 4K screen, with the golden pass pixel for pixel at 3x;
-# under openbox at 1366x768, F11 fullscreen filling 1024x768 sharply with
-# the golden pass, PrintScreen writing that pass as a PNG, Ctrl+Insert
+# its own (the command line is tests/cli's): the default size on a 4K
+# screen, with the golden pass pixel for pixel at 3x; under openbox at
+# 1366x768, F11 fullscreen filling 1024x768 sharply with the golden pass,
+# PrintScreen writing that pass as a PNG, Ctrl+Insert
 # putting the report on the clipboard, Shift+Insert typing a pasted year and
 # F11 back to the window; with no window manager (a kiosk), Alt+Enter
 # fullscreen, a screenshot that cannot be written and the pointer hidden
@@ -21,60 +21,9 @@ pointer_shown=$4
 pretend_wm=$5
 golden_dir=$6
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-wm_pid=
-# Clipboard owners started by the test (xclip), killed with it.
-clip_pids=()
-
 source "$(dirname "$0")/../xvfb_common.sh"
 
-stop_server() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-  for pid in "${clip_pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  clip_pids=()
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  app_pid= wm_pid= xvfb_pid=
-}
-cleanup() {
-  stop_server
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in Xvfb openbox xdotool xclip xwininfo xprop setxkbmap import faketime timeout unshare; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
-
-# --- The command line, with no display at all: nothing may try to open one.
-# run_options ARGS...: sets status, out and err.
-run_options() {
-  status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$kalvendo" "$@" </dev/null >"$work/opt.out" 2>"$work/opt.stderr" ||
-    status=$?
-  out=$(cat "$work/opt.out")
-  err=$(cat "$work/opt.stderr")
-}
-run_options --help
-[[ $status == 0 && $out == "Usage: kalvendo [--help | --version]"* && -z $err ]] ||
-  fail "--help: status $status, output: $out, errors: $err"
-[[ $out == *"PrintScreen or Ctrl+F5 a screenshot"* ]] || fail "--help does not name Ctrl+F5: $out"
-run_options --version
-[[ $status == 0 && $out == "Kalvendo 1.0" && -z $err ]] ||
-  fail "--version: status $status, output: $out, errors: $err"
-for entry in "--bogus|unknown option '--bogus'" "today|unexpected argument 'today'" \
-  "--help|extra|unexpected argument 'extra'"; do
-  IFS='|' read -r -a words <<<"$entry"
-  run_options "${words[@]:0:${#words[@]}-1}"
-  [[ $status == 2 && -z $out && $(head -n 1 <<<"$err") == "kalvendo: ${words[-1]}" &&
-    $(sed -n 2p <<<"$err") == "Usage: kalvendo [--help | --version]" ]] ||
-    fail "${words[*]:0:${#words[@]}-1}: status $status, output: $out, errors: $err"
-done
+require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap import faketime timeout unshare
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -163,20 +112,12 @@ start_app workarea "$work"
   fail "with a work area of 3840x1600 the window opened as $(geometry)"
 "$close_window" "$window" || fail "could not close the window"
 finish_app
-stop_server
+stop_x
 
 # --- A 1366x768 laptop screen with a window manager.
 start_xvfb 1366x768x24
 setxkbmap -layout us,ru
-# Openbox's own configuration would take PrintScreen for itself (scrot);
-# this desktop binds no keys.
-printf '%s\n' '<?xml version="1.0"?>' '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/rc.xml"
-# A window mapped before openbox has finished starting stays unmapped, so
-# the program starts only once openbox runs its start-up command.
-HOME=$work openbox --config-file "$work/rc.xml" --startup "touch $work/openbox-ready" \
-  >"$work/openbox.out" 2>&1 &
-wm_pid=$!
-wait_for "openbox to start" 100 test -e "$work/openbox-ready"
+start_wm
 home=$work/home
 mkdir -p "$home/Pictures"
 start_app laptop "$home" faketime -f '@2026-12-22 10:00:00'
@@ -204,16 +145,9 @@ wait_for "the title to say what was saved" 30 title_is "Kalvendo: saved $saved"
 # Ctrl+Insert: the report's rows on the clipboard (PrintScreen before it did
 # not reach the prompt, or a new pass would have cleared them).
 press ctrl+Insert
-banner="Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers"
-report="$banner
-
-Введите год своего рождения: 1975
-Введите дату своего рождения [день/месяц]: 17/11
-18663 дней со дня рождения
-Ваше состояние на 22/12/2026:
-- физический подъем
-- эмоциональный спад
-- интеллектуальный спад"
+# The console's rows after the yes pass, as the page's screen reader region has them too.
+report=$(cat "$golden_dir/pass_today.txt")
+banner=${report%%$'\n'*}
 # expect_clipboard TEXT WHAT: waits for the clipboard to hold TEXT.
 expect_clipboard() {
   local clipboard
@@ -250,7 +184,7 @@ expect_geometry "640x480+*" "F11 in fullscreen"
 "$close_window" "$window" || fail "could not close the window"
 finish_app
 [[ $status == 0 ]] || fail "the laptop run ended with status $status"
-stop_server
+stop_x
 
 # --- A hostile desktop without a window manager: clipboard owners that stop
 # answering or send 20 MB, and a burst of F11.
@@ -266,17 +200,17 @@ icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x 
 [[ $icons == "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256) " ]] ||
   fail "the window's icons: $icons"
 # own_selection SELECTION TEXT-COMMAND: an owner of the clipboard or the
-# primary selection serving the command's output until another takes it;
-# sets clip_pid.
+# primary selection serving the command's output until another takes it (a
+# helper); sets clip_pid.
 own_selection() {
   local selection=$1
   shift
-  "$@" | xclip -quiet -i -selection "$selection" >/dev/null 2>"$work/xclip.err" &
-  clip_pid=$!
-  clip_pids+=("$clip_pid")
+  "$@" >"$work/clip.txt"
+  start_helper xclip xclip -quiet -i -selection "$selection" "$work/clip.txt"
+  clip_pid=$helper_pid
   # xclip says so once it has asked for the selection; an answer after that
   # comes from it.
-  wait_for "xclip to take the $selection" 100 grep -q '^Waiting for selection requests' "$work/xclip.err"
+  wait_for "xclip to take the $selection" 100 grep -q '^Waiting for selection requests' "$work/xclip.log"
   wait_for "xclip to own the $selection" 100 selection_answers "$selection"
 }
 own_clipboard() { own_selection clipboard "$@"; }
@@ -345,13 +279,13 @@ press F11
 expect_geometry "$windowed" "F11 twice after a burst"
 "$close_window" "$window" || fail "could not close the window"
 finish_app
-stop_server
+stop_x
 
 # --- Openbox as it comes (its own configuration) is killed in fullscreen:
 # F11 still gives the window back and fills the screen again.
 start_xvfb 1366x768x24
-HOME=$work openbox --startup "touch $work/stock-ready" >"$work/openbox.out" 2>&1 &
-wm_pid=$!
+start_helper openbox env HOME="$work" openbox --startup "touch $work/stock-ready"
+wm_pid=$helper_pid
 wait_for "openbox to start" 100 test -e "$work/stock-ready"
 home=$work/stock
 mkdir -p "$home/Pictures"
@@ -363,7 +297,7 @@ wait_for "the title to say what Ctrl+F5 saved" 30 title_is "Kalvendo: saved $(sh
 press F11
 expect_geometry 1366x768+0+0 "F11 under openbox"
 kill -KILL "$wm_pid"
-wait "$wm_pid" 2>/dev/null || true
+stop_helper "$wm_pid"
 wm_pid=
 # Nobody gives the focus now; the person clicks the window (focus it).
 refocused_f11() {
@@ -378,7 +312,7 @@ refocused_f11
 expect_geometry "640x480+*" "F11 a third time after openbox was killed"
 "$close_window" "$window" || fail "could not close the window"
 finish_app
-stop_server
+stop_x
 
 # --- A full disk: PrintScreen says why, in the program's own mount of a
 # tiny filesystem over ~/Pictures, filled before it starts.
@@ -392,7 +326,7 @@ wait_for "the title to say the disk is full" 30 \
   title_matches '^Kalvendo: could not save the screenshot: cannot write .*/Pictures/kalvendo-[0-9-]+\.png: no space left$'
 "$close_window" "$window" || fail "could not close the window"
 finish_app
-stop_server
+stop_x
 
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24
@@ -486,7 +420,7 @@ finish_app
 # --- The X server dies under the program: status 1 and one line why.
 start_app lost "$work"
 kill -KILL "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
+stop_helper "$xvfb_pid"
 xvfb_pid=
 finish_app
 [[ $status == 1 ]] || fail "after the X server died the program exited with $status"

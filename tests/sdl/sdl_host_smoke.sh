@@ -12,28 +12,10 @@ set -euo pipefail
 smoke=$1
 close_window=$2
 
-work=$(mktemp -d)
-xvfb_pid=
-smoke_pid=
-
 source "$(dirname "$0")/../xvfb_common.sh"
 
-cleanup() {
-  [[ -n $smoke_pid ]] && kill -KILL "$smoke_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+require_tools Xvfb xdotool setxkbmap xwininfo import convert timeout
 
-# CI installs these; a missing one is a broken set-up, not a reason to skip.
-for tool in Xvfb xdotool setxkbmap xwininfo import convert timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-# A private runtime directory keeps SDL away from any Wayland session of the
-# machine running the test.
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
 # run_smoke [ENV-OPTIONS] &: becomes the program (so $! is its pid), free of
 # the caller's display settings.
 run_smoke() {
@@ -43,19 +25,19 @@ run_smoke() {
 # start_smoke NAME: starts the program, waits until it shows its picture.
 start_smoke() {
   run_smoke >"$work/$1.out" 2>"$work/$1.err" &
-  smoke_pid=$!
+  app_pid=$!
   wait_for "the program to say ready" 200 grep -qx ready "$work/$1.out"
 }
 
 # finish_smoke: waits for the program to end and sets status.
 finish_smoke() {
-  wait_exit "$smoke_pid"
-  smoke_pid=
+  wait_exit "$app_pid"
+  app_pid=
 }
 
 # --- No display: OpenDisplay refuses with a reason rather than drawing off screen.
 run_smoke -u DISPLAY >"$work/nodisplay.out" 2>"$work/nodisplay.err" &
-smoke_pid=$!
+app_pid=$!
 finish_smoke
 [[ $status == 0 ]] || fail "without a display the program exited with $status"
 [[ $(cat "$work/nodisplay.out") =~ ^no\ display:\ .+$ ]] ||
@@ -213,7 +195,7 @@ finish_smoke
 
 # --- SIGTERM ends a waiting program with 128 + 15.
 start_smoke signal
-kill -TERM "$smoke_pid"
+kill -TERM "$app_pid"
 finish_smoke
 [[ $status == 143 && $(cat "$work/signal.out") == $'ready\nquit 143' ]] ||
   fail "after SIGTERM: status $status, output: $(cat "$work/signal.out")"

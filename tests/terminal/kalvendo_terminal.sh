@@ -5,7 +5,7 @@
 # text; every way out (Esc, Ctrl+C, SIGTERM, SIGHUP) ending with its status
 # and the terminal given back (its modes as before, the alternate screen
 # left, the cursor shown); a terminal too small asking to be enlarged and
-# redrawing with the typed answer kept when it is.
+# redrawing with the typed answer kept when it is; and a pass in English.
 #
 # The pass types its date, so nothing depends on today's (and no clock is
 # faked: faketime's preloading would not mix with the sanitizer builds).
@@ -16,37 +16,32 @@ set -euo pipefail
 kalvendo=$1
 golden_dir=$2
 
-work=$(mktemp -d)
 source "$(dirname "$0")/../xvfb_common.sh"
 
 # Each program gets a tmux server of its own, on a private socket.
 socket=
+tmux_pid=
 tmx() { tmux -S "$socket" "$@"; }
-cleanup() {
-  for s in "$work"/*.sock; do tmux -S "$s" kill-server 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-for tool in tmux stty; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+require_tools tmux stty
 export TERM=xterm-256color
 # tmux reads and shows UTF-8 only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
-# start_app NAME COLUMNS ROWS [SHELL-PREFIX]: the program in a new tmux
-# window.
+# start_app NAME COLUMNS ROWS [SHELL-PREFIX [ARGUMENTS]]: the program in a
+# new tmux window.
 start_app() {
   local name=$1
-  [[ -n $socket ]] && { tmx kill-server 2>/dev/null || true; }
+  [[ -n $tmux_pid ]] && stop_helper "$tmux_pid"
   socket=$work/$name.sock
+  start_tmux "$socket"
+  tmux_pid=$helper_pid
   # The pane's shell keeps the terminal's modes before and after the
   # program and its status, then stays a while, so the terminal can be
   # looked at as the program left it.
-  tmx -f /dev/null new-session -d -x "$2" -y "$3" -s "$name" \
+  tmx new-session -d -x "$2" -y "$3" -s "$name" \
     "${4:-}stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY \
-     '$kalvendo' 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
+     '$kalvendo' ${5:-} 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
   local shell_pid
   shell_pid=$(tmx display -p -t "$name" '#{pane_pid}')
   wait_for "the program to start" 50 program_started "$shell_pid"
@@ -164,6 +159,29 @@ finish_app pass 0
 # Choosing the terminal left no trace of the window library's probing.
 [[ ! -s $work/pass.err ]] || fail "pass: wrote to standard error: $(cat "$work/pass.err")"
 
+# --- In English (--lang en): the questions and the report.
+start_app english 80 25 "" "--lang en"
+wait_screen english "Enter the year of your birth:"
+type_bytes english "1975"
+press english Enter
+wait_screen english "Enter the date of your birth [day/month]:"
+type_bytes english "17/11"
+press english Enter
+wait_screen english "Calculate for today's date [y/n] ?"
+type_bytes english "n"
+wait_screen english "Date [day/month]:"
+type_bytes english "1/1"
+press english Enter
+wait_screen english "Year:"
+type_bytes english "2000"
+press english Enter
+for line in "8811 days since birth" "Your state on 1/1/2000:" "- physical rising" "- emotional falling" \
+  "- intellectual rising" "Press any key to continue or Esc to exit"; do
+  wait_screen english "$line"
+done
+press english Escape
+finish_app english 0
+
 # --- On the Linux console (a font of a few hundred glyphs) the chart is
 # drawn with full and half blocks only.
 start_app console 80 25 "export TERM=linux; "
@@ -180,12 +198,85 @@ type_bytes ctrl_c "19"
 press ctrl_c C-c
 finish_app ctrl_c 255
 
-for signal in TERM HUP INT; do
-  start_app "sig$signal" 80 25
+# The signals the program takes as its quit, and ones that end it at once
+# (no core file written here).
+for signal in TERM HUP INT QUIT USR1 ABRT; do
+  start_app "sig$signal" 80 25 "ulimit -c 0; "
   wait_screen "sig$signal" "Введите год своего рождения:"
   kill -"$signal" "$app_pid"
   finish_app "sig$signal" $((128 + $(kill -l "$signal")))
 done
+
+# --- Job control under an interactive shell: Ctrl+Z and SIGTSTP give the
+# shell its terminal back; fg brings raw mode and the whole screen back.
+socket=$work/jobs.sock
+tmx -f /dev/null new-session -d -x 80 -y 25 -s jobs "env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile -i"
+wait_screen jobs '$'
+type_bytes jobs "'$kalvendo' 2>'$work/jobs.err'"
+press jobs Enter
+wait_for "the program to start" 50 program_started "$(tmx display -p -t jobs '#{pane_pid}')"
+wait_screen jobs "Введите год своего рождения:"
+type_bytes jobs "19"
+sleep 0.2
+# stopped NAME: the program is stopped and the shell has its screen back,
+# with the cursor shown.
+stopped() {
+  grep -q '^State:[[:space:]]*T' "/proc/$app_pid/status" &&
+    [[ $(tmx display -p -t "$1" '#{alternate_on}') == 0 && $(tmx display -p -t "$1" '#{cursor_flag}') == 1 ]]
+}
+back() {
+  [[ $(tmx display -p -t "$1" '#{alternate_on}') == 1 ]] && screen_has "$1" "Введите год своего рождения: 19" &&
+    [[ $(stty -a <"/proc/$app_pid/fd/0") == *-echo* ]]
+}
+for stop in "press jobs C-z" "kill -TSTP $app_pid"; do
+  $stop
+  wait_for "the program to stop ($stop)" 50 stopped jobs
+  type_bytes jobs "fg"
+  press jobs Enter
+  wait_for "the screen to come back ($stop)" 50 back jobs
+done
+press jobs C-l  # a redraw, not a key: the answer goes on
+type_bytes jobs "75"
+press jobs Enter
+wait_screen jobs "Введите дату своего рождения [день/месяц]:"
+type_bytes jobs "17/11"
+press jobs Enter
+wait_screen jobs "[y/n] ?"
+type_bytes jobs "н"
+wait_screen jobs "Press any key to continue or Esc to exit"
+press jobs Escape
+wait_for "the program to end" 50 process_exited "$app_pid"
+type_bytes jobs 'echo "status=$?"'
+press jobs Enter
+wait_screen jobs "status=0"
+[[ $(tmx display -p -t jobs '#{alternate_on}') == 0 ]] || fail "jobs: still on the alternate screen"
+
+# --- Standard output redirected: the screen cannot be shown, and the
+# person at the keyboard is told why.
+socket=$work/redirected.sock
+tmx -f /dev/null new-session -d -x 80 -y 25 -s redirected \
+  "env -u DISPLAY -u WAYLAND_DISPLAY '$kalvendo' >'$work/redirected.out' 2>'$work/redirected.err'; sleep 60"
+said_why() { grep -q "standard output is not a terminal" "$work/redirected.err"; }
+wait_for "the reason on standard error" 50 said_why
+grep -q "Graphics error:" "$work/redirected.out" || fail "redirected: the questions did not go to standard output"
+
+# --- A big terminal: the screen in its middle. A tiny one: the request to
+# enlarge it fitted in.
+start_app big 200 60
+wait_screen big "Введите год своего рождения:"
+screen_text big | grep "Введите год" | grep -q '^ \{20,\}Введите' || fail "big: the screen is not in the middle across"
+screen_text big | head -n 3 | grep -q . && fail "big: the screen is not in the middle down"
+start_app tiny 10 3
+wait_screen tiny "needed"
+screen_text tiny | grep -q "80x" || fail "tiny: the request lost its size: $(screen_text tiny)"
+tmx resize-window -t tiny -x 80 -y 25
+wait_screen tiny "Введите год своего рождения:"
+
+# --- A terminal that cannot place its cursor: one line saying so, then the
+# questions as text.
+start_app dumb 80 25 "export TERM=dumb; "
+wait_screen dumb "cannot place its cursor"
+[[ $(tmx display -p -t dumb '#{alternate_on}') == 0 ]] || fail "dumb: drew on the alternate screen"
 
 # --- The terminal closing (its window killed) ends the program, even one
 # that ignores SIGHUP (as under nohup) and sees only its input end.
@@ -210,4 +301,4 @@ ended small && fail "small: Esc at a question ended the program"
 kill -TERM "$app_pid"
 finish_app small 143
 
-echo "PASS: terminal pass, golden text, colours, ways out, resize"
+echo "PASS: terminal pass, golden text, colours, ways out, job control, redirected, dumb, resize"

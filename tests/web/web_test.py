@@ -6,7 +6,7 @@ Russian letter н, a no pass with a typed date, one pass typed on the phone
 keyboard), the canvas's own pixels compared with the desktop's golden screens
 (the blinking prompt by its shape, its colour being random), a resize and the
 fullscreen keys, and the line below the picture after Esc, Ctrl+C and a
-run-time error.
+run-time error; then the page as a web app (web_app_checks.py).
 
 usage: web_test.py --source DIR --build DIR --golden-compare BIN --golden-dir DIR
 """
@@ -25,6 +25,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
+import web_app_checks  # noqa: E402
 import webpage  # noqa: E402
 from webpage import Failure, key_event, page_value, wait_for
 
@@ -69,7 +70,8 @@ class PageTest:
         """Checks the line below the picture: the exit status, then the report (a regular expression)."""
         wait_for(self.driver, "the ended message", "KalvendoPage.state === 'ended'")
         text = self.driver.find_element(By.ID, "status").text
-        expected = re.escape(f"Kalvendo has ended with exit status {status}.") + (" " + report if report else "")
+        expected = (re.escape(f"Kalvendo has ended with exit status {status}.") + (" " + report if report else "") +
+                    re.escape(" Press any key to start again."))
         if not re.fullmatch(expected, text):
             raise Failure(f"the page says {text!r}, not {expected!r}")
         if not self.driver.find_element(By.ID, "again").is_displayed():
@@ -80,9 +82,13 @@ class PageTest:
         if focused != element_id:
             raise Failure(f"{element_id} should have the focus, {focused or 'nothing'} has it")
 
-    def start_again(self):
+    def start_again(self, by_key=None):
+        """By the button, or by a key: any key starts again after the end."""
         frames = page_value(self.driver, "KalvendoPage.frames")
-        self.driver.find_element(By.ID, "again").click()
+        if by_key:
+            self.type(by_key)
+        else:
+            self.driver.find_element(By.ID, "again").click()
         wait_for(self.driver, "the program to start again",
                  f"KalvendoPage.state === 'running' && KalvendoPage.frames > {frames}")
         self.focused("picture")
@@ -97,6 +103,15 @@ class PageTest:
         })()""")
         if lit:
             raise Failure(f"after starting again {lit} pixels below the first question are not black")
+
+    def reads(self, expected):
+        """The screen reader region holds the console's rows, one element a row."""
+        text = page_value(self.driver, "[...document.getElementById('console-text').children]"
+                                       ".map((row) => row.textContent).join('\\n')")
+        if text != expected:
+            raise Failure(f"the screen reader region holds {text!r}, not {expected!r}")
+        if page_value(self.driver, "document.getElementById('console-text').getAttribute('aria-live')") != "polite":
+            raise Failure("the screen reader region is not a live region")
 
     def set_viewport(self, width, height):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -117,6 +132,8 @@ class PageTest:
         self.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER)
         key_event(self.driver, "н", code="KeyY", text="н", key_code=89)  # Y on the Russian layout
         self.shows("pass_today")
+        with open(os.path.join(self.args.golden_dir, "pass_today.txt"), encoding="utf-8") as f:
+            self.reads(f.read().rstrip("\n"))  # the console's rows, as the window copies them
         # A bigger window: the picture is drawn again at the next whole factor.
         self.set_viewport(1920, 1440 + BAR_PX)
         self.shows_at_scale("pass_today", 3)
@@ -177,9 +194,15 @@ class PageTest:
         enter()
         insert("2/12")
         enter()
-        enter()  # yes: today, 22/12/2026
+        # The key row below the picture gives what the phone's keyboard lacks,
+        # and leaves that keyboard open.
+        row = self.driver.find_element(By.ID, "keys")
+        if not row.is_displayed():
+            raise Failure("no Esc and Enter row on the phone")
+        row.find_element(By.CSS_SELECTOR, "[data-key=Enter]").click()  # yes: today, 22/12/2026
         self.shows("pass_window_at_birth")
-        key_event(self.driver, "Escape", key_code=27)
+        self.focused("keyboard")
+        row.find_element(By.CSS_SELECTOR, "[data-key=Escape]").click()
         self.ended_with(0)
 
 
@@ -189,25 +212,36 @@ def main():
     page_dir = webpage.build_page(args.source, args.build)
     work = tempfile.mkdtemp(prefix="kalvendo-web-test-")
     try:
-        with webpage.serve(page_dir) as url, webpage.browser(1280, 960 + BAR_PX) as driver:
+        with webpage.serve(page_dir) as site, webpage.browser(1280, 960 + BAR_PX) as driver:
+            url = site.url
             test = PageTest(driver, args, work)
             test.yes_pass_resize_and_fullscreen(url)
             test.no_pass_and_ctrl_break()
             test.phone_keyboard_pass()
+            web_app_checks.composed_and_pasted_passes(test)
+            web_app_checks.keyboard_leaves_and_returns(test, url)
             test.run_time_error_report(url)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             if errors:
                 raise Failure(f"the page logged errors: {errors}")
+            web_app_checks.installs_updates_and_works_offline(test, page_dir, work)
             # Screens of 2 and of 1.25 device pixels per CSS pixel.
             for pixel_ratio, width, height in ((2, 640, 480 + BAR_PX), (1.25, 1024, 768 + BAR_PX)):
                 with webpage.browser(width, height, pixel_ratio) as scaled:
                     PageTest(scaled, args, work).pass_on_a_scaled_screen(url)
+        web_app_checks.emulated_phone_backing_store(page_dir)
+        with webpage.browser() as driver:
+            web_app_checks.failed_loads(driver, page_dir)
+            web_app_checks.without_javascript(driver, page_dir)
+        web_app_checks.browser_dies_with_its_test(work)
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("the page passed: yes, no and phone keyboard passes, resize, scaled screens, fullscreen, Esc, Ctrl+C, run-time error")
+    print("the page passed: yes, no, phone keyboard, composed and pasted passes, resize, scaled screens, fullscreen, "
+          "Esc, Ctrl+C, run-time error, Tab, any key to start again, offline, failed loads, no JavaScript, "
+          "an emulated phone, and a killed test's browser")
     return 0
 
 

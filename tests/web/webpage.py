@@ -1,16 +1,21 @@
 """The static page in a real browser, for the page's test and its measurements.
 
 Builds the page with Debian's emscripten, serves it on a free localhost port
-from this process, and drives Debian's chromium headless through
-chromium-driver (selenium), each time with a fresh profile in a temporary
-directory. Nothing is left behind on the machine.
+from this process (a thread, so it ends with it), and drives Debian's chromium
+headless through chromium-driver (selenium), each time with a fresh profile in
+a temporary directory. chromedriver and chromium get a parent-death signal, so
+a test that is killed takes them with it and none is left holding ctest's
+output. Nothing is left behind on the machine.
 """
 
 import base64
 import contextlib
+import ctypes
 import functools
 import http.server
 import os
+import signal
+import sys
 import shutil
 import subprocess
 import tempfile
@@ -22,6 +27,8 @@ from selenium.webdriver.chrome.service import Service
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+SETPRIV = "/usr/bin/setpriv"  # util-linux: the parent-death signal for chromium
+PR_SET_PDEATHSIG = 1
 
 
 class Failure(Exception):
@@ -29,7 +36,7 @@ class Failure(Exception):
 
 
 def need_tools():
-    for tool in ("emcmake", "cmake", CHROMIUM, CHROMEDRIVER):
+    for tool in ("emcmake", "cmake", CHROMIUM, CHROMEDRIVER, SETPRIV):
         if shutil.which(tool) is None:
             raise Failure(f"{tool} is not installed (bash tools/setup.sh test installs it)")
 
@@ -38,7 +45,7 @@ def build_page(source_dir, build_dir):
     """Configures (once) and builds the page; returns the directory to serve."""
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         run(["emcmake", "cmake", "-S", source_dir, "-B", build_dir, "-DCMAKE_BUILD_TYPE=MinSizeRel"])
-    run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2)])
+    run(["cmake", "--build", build_dir, "-j", str(min(8, os.cpu_count() or 2))])
     return os.path.join(build_dir, "page")
 
 
@@ -48,23 +55,62 @@ def run(command):
         raise Failure(f"{' '.join(command)} failed:\n{result.stdout}")
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    missing = frozenset()  # file names answered with 404
+    extra_headers = {}     # sent with every answer
+
     def log_message(self, *args):
         pass
 
+    def send_head(self):
+        if os.path.basename(self.path.split("?", 1)[0]) in self.missing:
+            self.send_error(404)
+            return None
+        return super().send_head()
+
+    def end_headers(self):
+        for name, value in self.extra_headers.items():
+            self.send_header(name, value)
+        super().end_headers()
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that drops a connection (a reload, a page gone offline) is no error.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
+class Site:
+    """The page served on 127.0.0.1 at a free port (a site of its own: its own origin)."""
+
+    def __init__(self, directory, missing=(), headers=None):
+        handler = type("Handler", (_Handler,), {"missing": frozenset(missing), "extra_headers": dict(headers or {})})
+        self._server = _Server(("127.0.0.1", 0), functools.partial(handler, directory=directory))
+        self.url = f"http://127.0.0.1:{self._server.server_address[1]}/"
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+
+    def stop(self):
+        """Stops answering: the port is closed, as a server gone away."""
+        if self._thread is not None:
+            self._server.shutdown()
+            self._server.server_close()
+            self._thread = None
+
 
 @contextlib.contextmanager
-def serve(directory):
-    """Serves directory on 127.0.0.1 at a free port; yields the base URL."""
-    handler = functools.partial(_QuietHandler, directory=directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
+def serve(directory, missing=(), headers=None):
+    """Serves directory, without the files named in missing, with extra headers; yields the Site."""
+    site = Site(directory, missing, headers)
     try:
-        yield f"http://127.0.0.1:{server.server_address[1]}/"
+        yield site
     finally:
-        server.shutdown()
-        server.server_close()
+        site.stop()
+
+
+def _die_with_parent():
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 @contextlib.contextmanager
@@ -72,11 +118,16 @@ def browser(width=1280, height=1000, pixel_ratio=1):
     """Headless chromium with a fresh profile and a viewport of width x height CSS pixels, on a
     screen of pixel_ratio device pixels per CSS pixel."""
     profile = tempfile.mkdtemp(prefix="kalvendo-chromium-")
+    # chromium dies with chromedriver, and chromedriver with this process.
+    launcher = os.path.join(profile, "chromium")
+    with open(launcher, "w") as out:
+        out.write(f'#!/bin/sh\nexec {SETPRIV} --pdeathsig KILL {CHROMIUM} "$@"\n')
+    os.chmod(launcher, 0o755)
     options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
+    options.binary_location = launcher
     for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--disable-extensions",
-                 "--disable-dev-shm-usage", f"--user-data-dir={profile}", f"--window-size={width},{height}"):
+                 "--disable-dev-shm-usage", f"--user-data-dir={os.path.join(profile, 'data')}", f"--window-size={width},{height}"):
         options.add_argument(flag)
     if pixel_ratio != 1:
         # A real screen scale: emulating one through DevTools leaves what the
@@ -86,7 +137,8 @@ def browser(width=1280, height=1000, pixel_ratio=1):
         options.add_argument("--no-sandbox")
     driver = None
     try:
-        driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        service = Service(CHROMEDRIVER, popen_kw={"preexec_fn": _die_with_parent})
+        driver = webdriver.Chrome(service=service, options=options)
         # The viewport exactly, whatever the window's frame takes (0: the
         # screen's own scale).
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",

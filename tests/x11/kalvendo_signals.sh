@@ -8,24 +8,9 @@ set -euo pipefail
 
 kalvendo=$1
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-
 source "$(dirname "$0")/../xvfb_common.sh"
 
-cleanup() {
-  [[ -n $xvfb_pid ]] && kill -CONT "$xvfb_pid" 2>/dev/null
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in Xvfb xdotool timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-mkdir -m 700 "$work/runtime"
+require_tools Xvfb xdotool timeout
 
 # start_app NAME [ENV-OPTIONS...]: starts the program and waits for its window.
 start_app() {

@@ -2,8 +2,9 @@
 # The real program as a person uses it: in its own Xvfb, keys typed with
 # xdotool (the yes/no question answered on the Russian layout), the window's
 # picture compared with the scripted host's golden screen, Esc ending with
-# status 0; a closed window and signals ending it at a prompt; and with no
-# display at all, the start-up question in the terminal.
+# status 0; the same with --lang en and the English golden; a closed window
+# and signals ending it at a prompt; and with no display at all, the
+# start-up question in the terminal.
 #
 # usage: kalvendo_x11.sh KALVENDO GOLDEN_COMPARE CLOSE_WINDOW GOLDEN_DIR
 set -euo pipefail
@@ -13,25 +14,12 @@ golden_compare=$2
 close_window=$3
 golden_dir=$4
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
+# Arguments of the next start_app.
+app_args=()
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-for tool in Xvfb xdotool setxkbmap import faketime timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
+require_tools Xvfb xdotool setxkbmap import faketime timeout
 
 # start_app NAME [COMMAND-PREFIX...]: starts the program with the date fixed
 # at 22/12/2026 (the golden's), waits for its window and focuses it.
@@ -41,7 +29,7 @@ start_app() {
   # A script's background job inherits SIGINT ignored, which the program
   # keeps; start it as from a person's shell, with the default actions.
   env --default-signal=INT,TERM,HUP -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-    XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+    XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" "${app_args[@]}" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   app_pid=$!
   # In timeout's own background process group a message of xdotool's to a
   # terminal with tostop would stop it.
@@ -71,22 +59,38 @@ start_app pass faketime -f '@2026-12-22 10:00:00'
 type_line 1975
 type_line 17/11
 timeout --foreground 10 xdotool key Cyrillic_en || fail "xdotool could not type н"
+# compare_screen GOLDEN: the window shows that golden screen.
 compare_screen() {
   import -window "$window" "$work/shot.png" 2>>"$work/import.err" &&
-    "$golden_compare" "$work/shot.png" "$golden_dir/pass_today.png" "$work/x11-ACTUAL.png" \
+    "$golden_compare" "$work/shot.png" "$golden_dir/$1.png" "$work/x11-ACTUAL.png" \
       --prompt-shape-only >"$work/compare.out" 2>"$work/compare.err"
 }
-for ((try = 0; try < 50; try++)); do
-  compare_screen && break
-  sleep 0.2
-done
-if ! compare_screen; then
-  cp "$work/x11-ACTUAL.png" "$PWD/kalvendo_x11-ACTUAL.png" 2>/dev/null || true
-  fail "the window does not show the golden pass: $(cat "$work/compare.err") (see $PWD/kalvendo_x11-ACTUAL.png)"
-fi
-timeout --foreground 10 xdotool key Escape || fail "xdotool could not press Escape"
-finish_app
-[[ $status == 0 ]] || fail "Esc ended the program with status $status"
+# expect_golden GOLDEN: waits for the window to show it, then ends the run with Esc.
+expect_golden() {
+  for ((try = 0; try < 50; try++)); do
+    compare_screen "$1" && break
+    sleep 0.2
+  done
+  if ! compare_screen "$1"; then
+    cp "$work/x11-ACTUAL.png" "$PWD/kalvendo_x11-ACTUAL.png" 2>/dev/null || true
+    fail "the window does not show the golden $1: $(cat "$work/compare.err") (see $PWD/kalvendo_x11-ACTUAL.png)"
+  fi
+  timeout --foreground 10 xdotool key Escape || fail "xdotool could not press Escape"
+  finish_app
+  [[ $status == 0 ]] || fail "Esc ended the program with status $status"
+}
+expect_golden pass_today
+
+# --- In English: a pass with a typed date, the English golden.
+app_args=(--lang en)
+start_app english
+type_line 1975
+type_line 17/11
+timeout --foreground 10 xdotool key n || fail "xdotool could not type n"
+type_line 1/1
+type_line 2000
+expect_golden pass_typed_en
+app_args=()
 
 # --- Closing the window at a question ends the program at once, status 0.
 start_app close

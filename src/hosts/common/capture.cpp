@@ -1,4 +1,4 @@
-// Screenshots, console text and pasted lines; see capture.hpp.
+// Screenshots; see capture.hpp.
 #include "hosts/common/capture.hpp"
 
 #include <fcntl.h>
@@ -12,9 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "text/cp866.hpp"
 #include "text/strings.hpp"
-#include "hosts/common/keymap.hpp"
 
 namespace kalvendo::platform {
 
@@ -124,28 +122,6 @@ bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t 
   }
   why = "too many screenshots named " + stem;
   return false;
-}
-
-std::string ConsoleText(const ConsoleGrid& console) {
-  std::string text, blank_rows;
-  for (int y = 1; y <= console.WindowRows(); ++y) {
-    const std::string row = Cp866ToUtf8(console.RowText(y));
-    if (row.empty()) {
-      blank_rows += '\n';
-      continue;
-    }
-    if (!text.empty()) text += '\n';
-    text += blank_rows + row;
-    blank_rows.clear();
-  }
-  return text;
-}
-
-std::vector<HostEvent> PastedKeys(std::string_view utf8, size_t max_keys) {
-  std::vector<HostEvent> keys;
-  TextKeys(utf8.substr(0, utf8.find_first_of("\r\n")), keys);
-  if (keys.size() > max_keys) keys.resize(max_keys);
-  return keys;
 }
 
 }  // namespace kalvendo::platform

@@ -1,7 +1,7 @@
 // Keeping what the screen shows: the picture as a PNG in the person's
-// pictures directory, the console's text for the clipboard, and a pasted
-// line turned back into typed keys. Host-independent: a back end supplies
-// the key presses, the clipboard and the title that reports a saved file.
+// pictures directory. Host-independent: a back end supplies the key press
+// and the title that reports a saved file. The screen's text for the
+// clipboard is console_text.hpp's.
 #pragma once
 
 #include <cstddef>
@@ -26,13 +26,5 @@ std::string PicturesDirectory();
 // failure returns false with the reason and leaves no file behind.
 bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t when,
                     std::string& path, std::string& why);
-
-// The console window's rows as UTF-8 lines joined by "\n": blanks at the end
-// of each row trimmed, empty rows at the end dropped, no final "\n".
-std::string ConsoleText(const ConsoleGrid& console);
-
-// The first line of pasted UTF-8 text as the keys that typing it gives
-// (characters without a code page 866 form dropped), at most max_keys.
-std::vector<HostEvent> PastedKeys(std::string_view utf8, size_t max_keys);
 
 }  // namespace kalvendo::platform

@@ -17,12 +17,14 @@ int64_t PosixHost::NowMs() {
       .count();
 }
 
-HostDate PosixHost::Today() {
+HostDate PosixToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
+
+HostDate PosixHost::Today() { return PosixToday(); }
 
 uint32_t PosixHost::RandomSeed() {
   const auto ns =

@@ -13,6 +13,9 @@
 
 namespace kalvendo::platform {
 
+// The local calendar date.
+HostDate PosixToday();
+
 // What every host that runs as an ordinary POSIX process shares: the clocks,
 // today's local date, a seed from the wall clock, and standard input and
 // output as text mode's terminal.
@@ -22,7 +25,7 @@ class PosixHost : public Host {
   PosixHost();
   // Monotonic milliseconds since the host was made.
   int64_t NowMs() override;
-  // The local calendar date.
+  // PosixToday.
   HostDate Today() override;
   // Different on every run: taken from the wall clock.
   uint32_t RandomSeed() override;

@@ -1,7 +1,6 @@
 // Signals through a pipe and a thread of the watch's own.
 #include "hosts/posix/signal_watch.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -13,6 +12,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "hosts/posix/wake_pipe.hpp"
+
 namespace kalvendo::platform {
 
 namespace {
@@ -20,35 +21,27 @@ namespace {
 constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous_actions[std::size(kWatchedSignals)];
 bool taken_over[std::size(kWatchedSignals)] = {};
-volatile sig_atomic_t wake_fd = -1;
+// The handler's bytes (signal numbers, 0 to stop) for the watch's thread.
+WakePipe watch_pipe;
 // The first signal caught and not yet acknowledged by the program.
 volatile sig_atomic_t caught_signal = 0;
 // Any signal caught since the watch started.
 volatile sig_atomic_t signal_seen = 0;
 
 void OnSignal(int signo) {
-  const int saved_errno = errno;
   if (caught_signal == 0) caught_signal = signo;
   signal_seen = 1;
-  const auto byte = static_cast<unsigned char>(signo);
-  const int fd = wake_fd;
-  if (fd >= 0 && write(fd, &byte, 1) < 0) {
-    // A full pipe already holds a wake-up; nothing else a handler may do.
-  }
-  errno = saved_errno;
+  watch_pipe.Wake(static_cast<uint8_t>(signo));
 }
 
 }  // namespace
 
 void SignalWatch::Start(std::function<void(int)> on_signal,
                         std::function<void()> before_forced_exit) {
-  if (thread_.joinable() || pipe2(pipe_, O_CLOEXEC) != 0) return;
-  // The handler must never block on a full pipe.
-  fcntl(pipe_[1], F_SETFL, fcntl(pipe_[1], F_GETFL) | O_NONBLOCK);
+  if (thread_.joinable() || !watch_pipe.Open()) return;
   caught_signal = 0;
   signal_seen = 0;
-  wake_fd = pipe_[1];
-  thread_ = std::thread([read_fd = pipe_[0], on_signal = std::move(on_signal),
+  thread_ = std::thread([read_fd = watch_pipe.ReadFd(), on_signal = std::move(on_signal),
                          before_forced_exit = std::move(before_forced_exit)] {
     sigset_t mask;
     sigemptyset(&mask);
@@ -76,10 +69,9 @@ void SignalWatch::Start(std::function<void(int)> on_signal,
         kill(getpid(), pending);
         return;
       }
-      unsigned char byte = 0;
-      const ssize_t n = read(read_fd, &byte, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || byte == 0) {
+      uint8_t byte = 0;
+      if (watch_pipe.Take(&byte, 1) == 0) continue;
+      if (byte == 0) {
         if (pending == 0) return;
         stopped = true;
         continue;
@@ -112,19 +104,12 @@ void SignalWatch::Stop() {
     if (taken_over[i]) sigaction(kWatchedSignals[i], &previous_actions[i], nullptr);
     taken_over[i] = false;
   }
-  wake_fd = -1;
-  const unsigned char stop = 0;
-  while (write(pipe_[1], &stop, 1) < 0 && errno == EINTR) {
-  }
+  watch_pipe.Wake(0);
   if (signal_seen != 0) {
     // The program is on its way out; the thread stays as its deadline.
     thread_.detach();
-    pipe_[0] = pipe_[1] = -1;
   } else {
     thread_.join();
-    close(pipe_[0]);
-    close(pipe_[1]);
-    pipe_[0] = pipe_[1] = -1;
   }
   // The program never saw this signal: let it act as it would have without us.
   if (caught_signal != 0) {

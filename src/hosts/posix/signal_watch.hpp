@@ -38,7 +38,6 @@ class SignalWatch {
 
  private:
   std::thread thread_;
-  int pipe_[2] = {-1, -1};
 };
 
 }  // namespace kalvendo::platform

@@ -1,26 +1,28 @@
 // The terminal back end. Everything waits in one poll() on standard input
-// and a wake-up pipe that the signal watch and the SIGWINCH handler write
-// to, so an idle program sleeps. The terminal's modes are saved once and
-// put back by one routine that is safe to run from any thread.
+// and a wake-up pipe that the signal watch and the job-control and resize
+// handlers write to, so an idle program sleeps.
 #include "hosts/terminal/terminal_host.hpp"
 
 #include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <vector>
 
+#include "hosts/posix/fatal_signals.hpp"
+#include "hosts/posix/wake_pipe.hpp"
+#include "hosts/terminal/kitty_image.hpp"
+#include "hosts/terminal/terminal_modes.hpp"
 
 extern char** environ;
 
@@ -28,48 +30,51 @@ namespace kalvendo::platform {
 
 namespace {
 
-// Alternate screen, cursor hidden, no line wrap (a last column written does
-// not scroll), and back.
-constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0;40m\x1b[2J\x1b[0m";
-constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Bracketed paste on, cursor hidden, no line wrap (a last column written
+// does not scroll), cleared to black; the alternate screen first where
+// there is one. And back.
+constexpr char kEnterScreen[] = "\x1b[?2004h\x1b[?25l\x1b[?7l\x1b[0;40m\x1b[2J\x1b[0m";
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
+constexpr char kAlternateScreenOn[] = "\x1b[?1049h";
+constexpr char kAlternateScreenOff[] = "\x1b[?1049l";
+// Without an alternate screen the program's screen is cleared instead.
+constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 // Kitty graphics: is the protocol there (a one-pixel query image)? Then the
 // primary device attributes, which every terminal answers, sixel ones with 4.
 constexpr char kAskTerminal[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 constexpr int kAnswerWaitMs = 1000;
-constexpr unsigned char kResized = 0xFF;
+// Wake-ups other than a caught signal's number.
+constexpr uint8_t kResized = 0xFF;
+constexpr uint8_t kSuspend = 0xFE;
+constexpr uint8_t kContinued = 0xFD;
+// Keys the host takes for itself: the program's line input and questions
+// ignore them.
+constexpr uint8_t kCtrlL = 12;
+constexpr uint8_t kCtrlZ = 26;
 
-// Shared with the signal watch's thread, the SIGWINCH handler and the
-// terminate handler.
-struct termios saved_modes;
-std::atomic<bool> terminal_taken{false};
-volatile sig_atomic_t wake_write_fd = -1;
-struct sigaction previous_winch;
+WakePipe wake;
+// SIGCONTs seen; the host redraws once for each it has not handled.
+volatile sig_atomic_t continues = 0;
+constexpr int kJobSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+struct sigaction previous_job_actions[std::size(kJobSignals)];
 std::terminate_handler previous_terminate = nullptr;
 
-// Gives the terminal back; only async-signal-safe calls, and only once.
-void RestoreTerminal() {
-  if (!terminal_taken.exchange(false)) return;
-  ssize_t ignored = write(STDOUT_FILENO, kLeaveScreen, sizeof kLeaveScreen - 1);
-  (void)ignored;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
-}
-
-void OnResize(int) {
-  const int saved_errno = errno;
-  const int fd = wake_write_fd;
-  if (fd >= 0 && write(fd, &kResized, 1) < 0) {
-    // A full pipe holds a wake-up already.
+void OnJobSignal(int signo) {
+  if (signo == SIGWINCH) {
+    wake.Wake(kResized);
+  } else if (signo == SIGTSTP) {
+    wake.Wake(kSuspend);
+  } else {
+    continues = continues + 1;
+    wake.Wake(kContinued);
   }
-  errno = saved_errno;
 }
 
 [[noreturn]] void OnTerminate() {
-  RestoreTerminal();
+  GiveBackTerminal();
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
 }
-
-int pipe_fds[2] = {-1, -1};
 
 bool ReadyWithin(int fd, int timeout_ms) {
   pollfd in{fd, POLLIN, 0};
@@ -94,6 +99,25 @@ TerminalGraphics GraphicsFromEnvironment() {
   return graphics;
 }
 
+// Standard output is not the terminal the person types at: the program's
+// questions go wherever it leads, so say why on standard error, once.
+void TellWhyNoScreen() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  constexpr char kWhy[] =
+      "kalvendo: standard output is not a terminal, so the screen cannot be shown; "
+      "the questions go to standard output (Ctrl+D ends)\n";
+  ssize_t ignored = write(STDERR_FILENO, kWhy, sizeof kWhy - 1);
+  // Standard error leads elsewhere too: the terminal itself, for the person.
+  if (isatty(STDERR_FILENO) == 0) {
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) ignored = write(tty, kWhy, sizeof kWhy - 1);
+    if (tty >= 0) close(tty);
+  }
+  (void)ignored;
+}
+
 }  // namespace
 
 TerminalHost::~TerminalHost() { CloseDisplay(); }
@@ -104,38 +128,42 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
     CloseDisplay();
   }
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    if (isatty(STDIN_FILENO) != 0) TellWhyNoScreen();
     why = "standard input and output are not both a terminal";
     return false;
   }
-  if (tcgetattr(STDIN_FILENO, &saved_modes) != 0 || pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+  const TerminalAbilities abilities = AskTerminfo();
+  if (!abilities.addressable) {
+    const char* term = std::getenv("TERM");
+    why = std::string("the terminal (TERM=") + (term != nullptr ? term : "") +
+          ") cannot place its cursor, so it cannot show the screen";
+    return false;
+  }
+  if (!wake.Open()) {
     why = std::string("cannot take over the terminal: ") + std::strerror(errno);
     return false;
   }
-  struct termios raw = saved_modes;
-  // Keys as bytes, one at a time, unechoed; Ctrl+C is a key, not SIGINT.
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  terminal_taken = true;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  enter_ = abilities.alternate_screen ? kAlternateScreenOn + std::string(kEnterScreen) : kEnterScreen;
+  const std::string leave =
+      abilities.alternate_screen ? kLeaveScreen + std::string(kAlternateScreenOff) : kLeaveScreen + std::string(kClearScreen);
+  if (!TakeTerminal(enter_, leave, why)) return false;
   previous_terminate = std::set_terminate(OnTerminate);
 
-  wake_write_fd = pipe_fds[1];
   struct sigaction action {};
-  action.sa_handler = OnResize;
+  action.sa_handler = OnJobSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, &previous_winch);
-  signals_.Start(
-      [](int signo) {
-        // Through wake_write_fd, which CloseDisplay clears before it closes the pipe.
-        const auto byte = static_cast<unsigned char>(signo);
-        const int fd = wake_write_fd;
-        if (fd >= 0 && write(fd, &byte, 1) < 0) {
-          // A full pipe holds a wake-up already.
-        }
-      },
-      RestoreTerminal);
+  for (size_t i = 0; i < std::size(kJobSignals); ++i) {
+    sigaction(kJobSignals[i], nullptr, &previous_job_actions[i]);
+    // Stopping only where the shell left it to us (not under one that
+    // ignores SIGTSTP: nothing would continue us).
+    if (kJobSignals[i] == SIGTSTP && previous_job_actions[i].sa_handler != SIG_DFL) continue;
+    sigaction(kJobSignals[i], &action, nullptr);
+  }
+  job_control_ = previous_job_actions[1].sa_handler == SIG_DFL;
+  continues_handled_ = continues;
+  signals_.Start([](int signo) { wake.Wake(static_cast<uint8_t>(signo)); }, GiveBackTerminal);
+  CatchFatalSignals(GiveBackTerminal);
 
   open_ = true;
   lost_ = false;
@@ -143,14 +171,13 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
   last_.surface = Surface(width, height);
-  Write(kEnterScreen);
   std::string typed_ahead;
   const char* term = std::getenv("TERM");
-  const bool console_font = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  charset_ = TerminalCharset::FromLocale();
+  // Only blocks where the font or the character set has no more.
+  const bool console_font = (term != nullptr && std::strncmp(term, "linux", 5) == 0) || charset_ != nullptr;
   picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead), console_font);
-  std::vector<HostEvent> keys;
-  decoder_.Feed(typed_ahead, keys);
-  pending_.Push(keys);
+  TakeKeys(charset_ ? charset_->ToUtf8(typed_ahead) : typed_ahead);
   escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
   TakeSize();
   return true;
@@ -161,16 +188,56 @@ void TerminalHost::CloseDisplay() {
   open_ = false;
   if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
   // Before the signals are given back: Stop may raise one that came late.
-  RestoreTerminal();
-  sigaction(SIGWINCH, &previous_winch, nullptr);
-  wake_write_fd = -1;
+  GiveBackTerminal();
+  ReleaseFatalSignals();
+  for (size_t i = 0; i < std::size(kJobSignals); ++i) {
+    sigaction(kJobSignals[i], &previous_job_actions[i], nullptr);
+  }
   signals_.Stop();
   std::set_terminate(previous_terminate);
-  close(pipe_fds[0]);
-  close(pipe_fds[1]);
-  pipe_fds[0] = pipe_fds[1] = -1;
   picture_.reset();
   pending_.Clear();
+}
+
+void TerminalHost::Suspend() {
+  if (!job_control_) return;
+  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  GiveBackTerminal();
+  struct sigaction ours {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, &ours);
+  // Stops here until continued (in a process group no shell watches, the
+  // system does not stop it, and the program goes on at once).
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  Retake();
+}
+
+void TerminalHost::Retake() {
+  continues_handled_ = continues;
+  RetakeTerminal(enter_);
+  Redraw();
+}
+
+void TerminalHost::Redraw() {
+  TakeSize();
+  if (presented_) Write(picture_->Update(last_.View()));
+}
+
+void TerminalHost::TakeKeys(std::string_view bytes) {
+  std::vector<HostEvent> keys;
+  decoder_.Feed(bytes, keys);
+  for (const HostEvent& key : keys) {
+    const bool own = key.kind == EventKind::kKey && !key.extended && (key.code == kCtrlZ || key.code == kCtrlL);
+    if (!own) {
+      pending_.Push(key);
+    } else if (key.code == kCtrlZ) {
+      Suspend();
+    } else {
+      Redraw();
+    }
+  }
 }
 
 TerminalGraphics TerminalHost::AskTerminal(std::string& typed_ahead) {
@@ -223,7 +290,8 @@ void TerminalHost::TakeSize() {
 }
 
 void TerminalHost::Write(const std::string& bytes) {
-  if (!bytes.empty() && !lost_ && !PosixTerminalWrite(bytes)) lost_ = true;
+  if (bytes.empty() || lost_) return;
+  if (!PosixTerminalWrite(charset_ ? charset_->FromUtf8(bytes) : bytes)) lost_ = true;
 }
 
 void TerminalHost::Present(const Frame& frame) {
@@ -244,20 +312,24 @@ void TerminalHost::ReadKeys() {
     lost_ = true;  // end of input, or the terminal is gone (EIO)
     return;
   }
-  std::vector<HostEvent> keys;
-  decoder_.Feed(std::string_view(chunk, static_cast<size_t>(n)), keys);
-  pending_.Push(keys);
+  const std::string_view bytes(chunk, static_cast<size_t>(n));
+  TakeKeys(charset_ ? charset_->ToUtf8(bytes) : std::string(bytes));
   if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
 }
 
 void TerminalHost::HandleWake() {
-  unsigned char bytes[64];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], bytes, sizeof bytes)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
+  uint8_t bytes[64];
+  size_t n;
+  while ((n = wake.Take(bytes, sizeof bytes)) > 0) {
+    for (size_t i = 0; i < n; ++i) {
       if (bytes[i] == kResized) {
-        TakeSize();
-        if (presented_) Write(picture_->Update(last_.View()));
+        Redraw();
+      } else if (bytes[i] == kSuspend) {
+        Suspend();
+      } else if (bytes[i] == kContinued) {
+        // Stopped and continued by someone else (kill -STOP, a debugger):
+        // the terminal may have been used meanwhile.
+        if (continues != continues_handled_) Retake();
       } else {
         pending_.Push({EventKind::kQuit, 0, false, 128 + bytes[i]});
       }
@@ -284,7 +356,7 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     if (deadline_ms != kForever && now >= deadline_ms) return false;
     int64_t wait_ms = deadline_ms == kForever ? -1 : deadline_ms - now;
     if (decoder_.Pending()) wait_ms = wait_ms < 0 ? escape_deadline_ms_ - now : std::min(wait_ms, escape_deadline_ms_ - now);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {pipe_fds[0], POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake.ReadFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait_ms, -1, INT_MAX)));
     if (ready < 0 && errno != EINTR) {
       lost_ = true;

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/host.hpp"
 #include "hosts/posix/posix_host.hpp"
+#include "hosts/terminal/terminal_charset.hpp"
 #include "hosts/terminal/terminal_keys.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
 
@@ -52,9 +54,20 @@ class TerminalHost : public PosixHost {
   void TakeSize();
   void Write(const std::string& bytes);
   void ReadKeys();
+  // Decoded keys to the program, but for the host's own: Ctrl+Z, Ctrl+L.
+  void TakeKeys(std::string_view bytes);
   void HandleWake();
+  // Job control: the terminal given back and the process stopped; taken
+  // again and redrawn whole when it goes on.
+  void Suspend();
+  void Retake();
+  void Redraw();
 
   bool open_ = false;
+  std::string enter_;  // what takes the terminal's screen
+  bool job_control_ = false;
+  std::unique_ptr<TerminalCharset> charset_;  // null: UTF-8
+  int continues_handled_ = 0;
   bool lost_ = false;  // the terminal went away
   std::unique_ptr<TerminalPicture> picture_;
   KeptFrame last_;

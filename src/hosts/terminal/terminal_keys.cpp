@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+#include "hosts/common/console_text.hpp"
 #include "hosts/common/keymap.hpp"
 #include "text/utf8.hpp"
 
@@ -19,6 +20,11 @@ namespace {
 constexpr char kEsc = 0x1B;
 // Longer than any key sequence; beyond it the bytes are not a key.
 constexpr size_t kMaxSequence = 32;
+// Longer than any answer we ask the terminal for; beyond it a string is over.
+constexpr size_t kMaxString = 4096;
+// What of a paste is kept: far more than its first line can give as keys.
+constexpr size_t kMaxPaste = 4096;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 struct Key {
   PcKey key = PcKey::kNone;
@@ -28,6 +34,14 @@ struct Key {
 void Emit(Key key, std::vector<HostEvent>& out) {
   HostEvent event;
   if (key.key != PcKey::kNone && KeyDownEvent(key.key, key.mods, event)) out.push_back(event);
+}
+
+// Alt with a key: Alt+Enter is the window's own key and gives the program
+// nothing; the rest gives what the window gives.
+void EmitWithAlt(Key key, bool alt, std::vector<HostEvent>& out) {
+  if (alt && (key.key == PcKey::kEnter || key.key == PcKey::kKeypadEnter)) return;
+  key.mods.alt = key.mods.alt || alt;
+  Emit(key, out);
 }
 
 // xterm's modifier parameter: 1 + a bit each for Shift, Alt, Ctrl (and Meta,
@@ -173,13 +187,41 @@ void TerminalKeyDecoder::Feed(std::string_view bytes, std::vector<HostEvent>& ou
 
 void TerminalKeyDecoder::Flush(std::vector<HostEvent>& out) { Decode(out, true); }
 
+bool TerminalKeyDecoder::Pending() const { return (!held_.empty() && !in_paste_) || in_string_; }
+
 void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
   const std::string_view in = held_;
   size_t i = 0;
   while (i < in.size()) {
     const auto byte = static_cast<uint8_t>(in[i]);
+    if (in_paste_) {
+      // Everything up to the end mark is the pasted text.
+      if (byte == kEsc) {
+        const std::string_view rest = in.substr(i, kPasteEnd.size());
+        if (rest == kPasteEnd) {
+          in_paste_ = false;
+          const std::vector<HostEvent> keys = PastedKeys(paste_, kMaxLineInput);
+          out.insert(out.end(), keys.begin(), keys.end());
+          paste_.clear();
+          i += kPasteEnd.size();
+          continue;
+        }
+        // Maybe the end mark cut off: held, even past the wait (a paste is
+        // over only at its mark).
+        if (rest.size() < kPasteEnd.size() && kPasteEnd.substr(0, rest.size()) == rest) break;
+      }
+      if (paste_.size() < kMaxPaste) paste_ += in[i];
+      ++i;
+      continue;
+    }
     if (in_string_) {
-      // A terminal's report (kitty graphics, colours): up to ST or BEL.
+      // A terminal's report (kitty graphics, colours): up to ST or BEL, and
+      // never longer than kMaxString.
+      if (byte == kEsc && i + 1 == in.size() && !at_end) break;
+      if (++string_length_ > kMaxString) {
+        in_string_ = false;  // too long for an answer: read afresh from here
+        continue;
+      }
       if (byte == 0x07) {
         in_string_ = false;
         ++i;
@@ -189,7 +231,6 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
         ++i;
         continue;
       }
-      if (i + 1 == in.size() && !at_end) break;
       in_string_ = false;
       if (i + 1 < in.size() && in[i + 1] == '\\') i += 2;
       continue;  // any other ESC begins something new
@@ -206,7 +247,8 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
     if (byte == kEsc) {
       if (i + 1 == in.size()) {
         if (!at_end) break;
-        Emit({PcKey::kEscape, {}}, out);
+        Emit({PcKey::kEscape, {false, false, alt_, false}}, out);  // Alt+Esc is Esc too
+        alt_ = false;
         ++i;
         continue;
       }
@@ -226,11 +268,14 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
         }
         if (j >= in.size()) {
           if (!at_end) break;
-          // Cut off for good: the Esc was a key of its own.
-          Emit({PcKey::kEscape, {}}, out);
+          // Cut off for good: Alt with the '[' or 'O', read afresh.
+          if (alt_) Emit({PcKey::kEscape, {}}, out);
+          alt_ = true;
           ++i;
           continue;
         }
+        const bool alt = alt_;
+        alt_ = false;
         const auto c = static_cast<uint8_t>(in[j]);
         if (j - i >= kMaxSequence) {
           // Too long for a key: drop the rest of its parameters as they come.
@@ -243,14 +288,17 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
           continue;
         }
         const char final = in[j];
+        const std::string_view params = in.substr(i + 2, j - i - 2);
         if (linux_function_key) {
           if (final >= 'A' && final <= 'E') {
-            Emit({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (final - 'A')), {}}, out);
+            EmitWithAlt({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (final - 'A')), {}}, alt, out);
           }
         } else if (next == 'O') {
-          Emit(Ss3Key(final), out);
+          EmitWithAlt(Ss3Key(final), alt, out);
+        } else if (final == '~' && params == "200") {
+          in_paste_ = true;
         } else {
-          Emit(CsiKey(in.substr(i + 2, j - i - 2), final), out);
+          EmitWithAlt(CsiKey(params, final), alt, out);
         }
         i = j + 1;
         continue;
@@ -259,23 +307,38 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
       // begin with letters, which Alt+letter needs; we ask for no reports
       // that come in them.)
       if (next == '_' || next == ']' || next == '^') {
+        alt_ = false;
         in_string_ = true;
+        string_length_ = 0;
         i += 2;
         continue;
       }
-      // Esc then a letter is how terminals send Alt+letter.
-      if (LetterKey(next) != PcKey::kNone) {
-        Emit({LetterKey(next), {false, false, true, false}}, out);
-        i += 2;
+      if (alt_) {
+        // Esc Esc and something else: Alt+Esc, which is Esc.
+        Emit({PcKey::kEscape, {}}, out);
+        alt_ = false;
+        ++i;
         continue;
       }
-      Emit({PcKey::kEscape, {}}, out);
+      // Esc then a character is how terminals send Alt with it.
+      alt_ = true;
       ++i;
       continue;
     }
     if (IsControl(byte)) {
-      Emit(ControlKey(byte), out);
+      EmitWithAlt(ControlKey(byte), alt_, out);
+      alt_ = false;
       ++i;
+      continue;
+    }
+    if (alt_) {
+      // Alt with a character: a Latin letter gives its scan code; other
+      // characters give nothing, as under Alt in the window.
+      const Utf8Char ch = DecodeUtf8Char(in.substr(i));
+      if (!ch.valid && !at_end && Utf8CutOff(in.substr(i)) == in.size() - i) break;
+      if (ch.code_point < 0x80) EmitWithAlt({LetterKey(static_cast<char>(ch.code_point)), {}}, true, out);
+      alt_ = false;
+      i += ch.length;
       continue;
     }
     // A run of text up to the next control byte.
@@ -289,7 +352,12 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
     if (cut > 0) break;  // wait for the rest of the character
   }
   held_.erase(0, i);
-  if (at_end) held_.clear();
+  if (at_end && !in_paste_) {
+    held_.clear();
+    in_string_ = false;
+    if (alt_) Emit({PcKey::kEscape, {}}, out);
+    alt_ = false;
+  }
 }
 
 }  // namespace kalvendo::platform

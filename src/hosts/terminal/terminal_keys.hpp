@@ -26,9 +26,10 @@ class TerminalKeyDecoder {
   // character cut off at the end is kept for the next call (or Flush).
   void Feed(std::string_view bytes, std::vector<HostEvent>& out);
   // True while bytes wait for the rest of a sequence.
-  bool Pending() const { return !held_.empty(); }
-  // The wait is over: a held Esc is the Esc key (and what follows it is
-  // decoded afresh); a cut-off UTF-8 character is dropped.
+  bool Pending() const;
+  // The wait is over: a held Esc is the Esc key, an Esc and the start of a
+  // sequence Alt with what was typed; a cut-off UTF-8 character is dropped
+  // and a terminal's string is over.
   void Flush(std::vector<HostEvent>& out);
 
  private:
@@ -37,8 +38,14 @@ class TerminalKeyDecoder {
   std::string held_;
   // Inside a sequence too long to be a key, until its final byte.
   bool discarding_ = false;
-  // Inside a string sequence (APC, DCS, OSC...), until its terminator.
+  // Inside a string sequence (APC, OSC, PM), until its terminator.
   bool in_string_ = false;
+  size_t string_length_ = 0;
+  // An Esc came before the next key: it is that key with Alt.
+  bool alt_ = false;
+  // Inside a bracketed paste, until its end mark; what is kept of it.
+  bool in_paste_ = false;
+  std::string paste_;
 };
 
 }  // namespace kalvendo::platform

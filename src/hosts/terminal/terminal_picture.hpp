@@ -35,6 +35,12 @@ namespace kalvendo::platform {
 
 enum class TerminalGraphics { kSymbols, kSixel, kKitty };
 
+// The text broken at blanks into lines of at most `width` characters (ASCII),
+// a word longer than that cut.
+std::vector<std::string> WrapToWidth(const std::string& text, int width);
+// Moves the cursor to a cell, both counted from 0.
+std::string CursorTo(int row, int column);
+
 class TerminalPicture {
  public:
   // console_font: the terminal's font has only a console's few hundred
@@ -50,8 +56,9 @@ class TerminalPicture {
   // frame then redraws the whole screen.
   void Resize(int columns, int rows, int cell_width_px, int cell_height_px);
   // The bytes to write for this frame: everything after a Resize, else what
-  // changed since the last frame. A terminal too small for the frame gets a
-  // one-line request to enlarge it instead.
+  // changed since the last frame, in the middle of the terminal. A terminal
+  // too small for pixels gets symbols; one too small for those a request to
+  // enlarge it, fitted to its width.
   std::string Update(const Frame& frame);
 
  private:
@@ -70,7 +77,9 @@ class TerminalPicture {
   std::string PixelFrame(const Surface& picture);
   // The bytes that make the terminal show `cells` where it showed shown_.
   std::string CellChanges(const std::vector<Row>& cells);
-  std::string Request(const std::string& what);
+  // A request as many lines as the width needs; the short form when the
+  // terminal has too few rows for it.
+  std::string Request(std::string what, const std::string& short_form);
 
   TerminalGraphics graphics_;
   bool console_font_;
@@ -79,6 +88,7 @@ class TerminalPicture {
   int cell_width_px_ = 0;
   int cell_height_px_ = 0;
   bool redraw_ = true;
+  bool showing_pixels_ = false;
   std::string request_;  // the request shown now, if any
   std::vector<Row> shown_;
   // Pixels: the picture the terminal shows.

@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "hosts/common/changed_rows.hpp"
+#include "hosts/common/console_text.hpp"
+#include "pc/crt.hpp"
 #include "text/utf8.hpp"
 
 namespace {
@@ -55,6 +57,8 @@ EM_JS(double, PageNowMs, (), { return performance.now(); });
 // Today as year * 10000 + month * 100 + day.
 EM_JS(int, PageToday, (), { return KalvendoPage.today(); });
 EM_JS(double, PageSeed, (), { return KalvendoPage.seed(); });
+// The console's rows as text, for the page's live region and "Copy text".
+EM_JS(void, PageShowText, (const char* utf8), { KalvendoPage.showText(UTF8ToString(utf8)); });
 EM_JS(void, PageTerminalWrite, (const char* utf8),
       { KalvendoPage.terminalWrite(UTF8ToString(utf8)); });
 
@@ -98,6 +102,11 @@ void WebHost::FitCanvas() {
 void WebHost::Present(const Frame& frame) {
   const Surface& surface = frame.surface;
   if (!open_ || surface.Width() != width_ || surface.Height() != height_) return;
+  std::string text = ConsoleText(frame.console);
+  if (text != shown_text_) {
+    shown_text_ = std::move(text);
+    PageShowText(shown_text_.c_str());
+  }
   const RowSpan changed = CopyChangedRows(surface, shown_);
   if (whole_canvas_due_) {
     whole_canvas_due_ = false;
@@ -125,6 +134,10 @@ void WebHost::DrawRows(int first, int last, bool whole_canvas) {
 }
 
 void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifiers mods) {
+  if (code == "Paste") {  // the page's record of a paste: its text in key
+    pending_.Push(PastedKeys(key, kMaxLineInput));
+    return;
+  }
   // A physical key by its position; a virtual keyboard's Enter or Backspace
   // may come with no position, then its key name (the same names) serves.
   PcKey pc_key = KeyFromCodeName(code);
@@ -143,7 +156,9 @@ void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifier
 }
 
 void WebHost::TakePageKeys() {
-  char code[64], key[64];
+  // A paste's text is longer than a key name: room for more than a line
+  // input's worth of characters.
+  char code[64], key[4096];
   int mods = 0;
   while (PageTakeKey(code, sizeof code, key, sizeof key, &mods) != 0) {
     HandleKey(

@@ -1,7 +1,8 @@
 // The browser back end (emscripten): the picture on the page's canvas,
 // scaled by the shared scaler to the canvas's device pixels, keys from the
 // page's key and input events through the shared key map, the page's clock
-// and local date. The program stays blocking: a wait suspends it (Asyncify)
+// and local date, and the console's rows as text for the page's screen
+// reader region and clipboard. The program stays blocking: a wait suspends it (Asyncify)
 // until the page has a key for it or the deadline passes, so an idle page
 // runs no code at all. The page's side is web/kalvendo-page.js; emscripten
 // itself stays in web_host.cpp.
@@ -62,6 +63,8 @@ class WebHost : public Host {
   std::vector<uint32_t> canvas_;
   Scaler scaler_;
   EventQueue pending_;
+  // The console's text as the page last got it.
+  std::string shown_text_;
 };
 
 }  // namespace kalvendo::platform

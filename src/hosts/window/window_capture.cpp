@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hosts/common/capture.hpp"
+#include "hosts/common/console_text.hpp"
 #include "pc/fonts/fonts.hpp"
 #include "text/cp866.hpp"
 #include "hosts/window/sdl_host.hpp"

@@ -1,5 +1,7 @@
-// Shared fixture: a virtual host with the console and graphics started as
-// the program starts them, plus helpers to read the screen.
+// The shared fixture: each test starts from the program's state as it is
+// before start-up (console, graphics layer, screen frame, chart scale) on a
+// fresh scripted host whose keys running out cannot pass for an ending of
+// the program's own; plus helpers to start graphics and read the screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,15 +9,19 @@
 #include <functional>
 #include <string>
 
-#include "text/cp866.hpp"
+#include "app/biorhythm.hpp"
+#include "app/screen.hpp"
 #include "pc/crt.hpp"
 #include "pc/graph.hpp"
 #include "pc/host.hpp"
 #include "pc/runtime.hpp"
 #include "support/virtual_host.hpp"
-#include "app/screen.hpp"
+#include "text/cp866.hpp"
 
 namespace kalvendo::testing {
+
+// Row y of the console as UTF-8, trailing blanks dropped.
+inline std::string Row(int y) { return Cp866ToUtf8(platform::RowText(y)); }
 
 // How many pixels of colour c lie in the rectangle (inclusive).
 inline int CountColour(const platform::Surface& surface, int x1, int y1, int x2, int y2, uint8_t c) {
@@ -28,17 +34,21 @@ inline int CountColour(int x1, int y1, int x2, int y2, uint8_t c) {
   return CountColour(platform::Screen(), x1, y1, x2, y2, c);
 }
 
-class ScreenTest : public ::testing::Test {
+class FreshProgram : public ::testing::Test {
  protected:
+  static constexpr int kRanOutStatus = platform::VirtualHost::kRanOutStatus;
+
   void SetUp() override {
-    platform::SetScreenSize(platform::kScreenWidth, platform::kScreenHeight);
+    platform::ResetGraph();
     platform::SetHost(&host);
     platform::CrtInit();
     ScreenInit();
+    SetPixelsPerDay(16);  // what start-up sets on a 640-pixel screen
+    host.SetQuitStatus(kRanOutStatus);
   }
   void TearDown() override {
     platform::CloseGraph();
-    platform::SetScreenSize(platform::kScreenWidth, platform::kScreenHeight);
+    platform::ResetGraph();
     platform::SetHost(nullptr);
   }
 
@@ -64,9 +74,6 @@ class ScreenTest : public ::testing::Test {
     }
     return -1;
   }
-
-  // Row y of the console as UTF-8.
-  static std::string Row(int y) { return Cp866ToUtf8(platform::RowText(y)); }
 
   // The colours used in a console cell (1-based column and row), as a bit set.
   static unsigned CellColours(int col, int row) {

@@ -1,0 +1,56 @@
+// The tables of the program's words.
+#include "app/texts.hpp"
+
+namespace kalvendo {
+
+namespace {
+
+constexpr Texts kRussian = {
+    "Введите год своего рождения: ",
+    "Введите дату своего рождения [день/месяц]: ",
+    "Делать расчет на текущую дату [y/n] ?",
+    "Дата [день/месяц]: ",
+    "Год: ",
+    " дней со дня рождения",
+    "Ваше состояние на ",
+    {"- физический подъем", "- эмоциональный подъем", "- интеллектуальный подъем"},
+    {"- физический спад", "- эмоциональный спад", "- интеллектуальный спад"},
+    {"Даты ", " не существует"},
+    {"Дата ", " раньше даты рождения"},
+    {"Даты рождения ", " не существует"},
+    {"Дата ", " позже даты рождения более чем на 65535 дней"},
+};
+
+constexpr Texts kEnglish = {
+    "Enter the year of your birth: ",
+    "Enter the date of your birth [day/month]: ",
+    "Calculate for today's date [y/n] ?",
+    "Date [day/month]: ",
+    "Year: ",
+    " days since birth",
+    "Your state on ",
+    {"- physical rising", "- emotional rising", "- intellectual rising"},
+    {"- physical falling", "- emotional falling", "- intellectual falling"},
+    {"The date ", " does not exist"},
+    {"The date ", " is before the date of birth"},
+    {"The date of birth ", " does not exist"},
+    {"The date ", " is more than 65535 days after the date of birth"},
+};
+
+const Texts* current = &kRussian;
+
+}  // namespace
+
+std::optional<Language> ParseLanguage(std::string_view code) {
+  if (code == "ru") return Language::kRussian;
+  if (code == "en") return Language::kEnglish;
+  return std::nullopt;
+}
+
+void SetLanguage(Language language) {
+  current = language == Language::kEnglish ? &kEnglish : &kRussian;
+}
+
+const Texts& Words() { return *current; }
+
+}  // namespace kalvendo

@@ -1,0 +1,44 @@
+// The program's words in the languages it speaks: one table per language,
+// Russian by default. Only the questions and the report change with the
+// language; the banner, the graphics start-up messages and the end-of-pass
+// prompt are English in both, and y/n and н/т answer in both.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace kalvendo {
+
+enum class Language { kRussian, kEnglish };
+
+// The texts are UTF-8 here; the console shows them in code page 866.
+struct Texts {
+  // A text written around a date: before, the date, after.
+  struct AroundDate {
+    const char* before;
+    const char* after;
+  };
+  const char* birth_year_question;
+  const char* birth_date_question;
+  const char* today_question;
+  const char* target_date_question;
+  const char* target_year_question;
+  const char* days_since_birth;  // written after the count
+  const char* state_on;          // written before the target date and ":"
+  // Per cycle, in the report's order: physical, emotional, intellectual.
+  const char* rising[3];
+  const char* falling[3];
+  // Why a target cannot be counted from the birth date.
+  AroundDate no_such_target;
+  AroundDate before_birth;
+  AroundDate no_such_birth;
+  AroundDate too_far;
+};
+
+// "ru" or "en", the codes --lang takes.
+std::optional<Language> ParseLanguage(std::string_view code);
+void SetLanguage(Language language);
+// The current language's table.
+const Texts& Words();
+
+}  // namespace kalvendo

@@ -1,0 +1,238 @@
+// Terminal picture with symbols: which terminal row shows what (console
+// text, a strip of the picture, a blank), and the strips' cells as libchafa
+// chooses their symbols.
+#include <chafa.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "hosts/terminal/terminal_picture.hpp"
+#include "text/cp866.hpp"
+
+namespace kalvendo::platform {
+
+namespace {
+
+// The samples a side chafa matches a cell's symbol on.
+constexpr int kChafaCell = 8;
+constexpr std::pair<int, int> kNeighbours[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+// Strips kept for reuse; more than a frame ever has.
+constexpr size_t kMaxStrips = 128;
+
+uint8_t NearestPaletteIndex(uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  int best = 0, best_distance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    const int dr = r - kPalette[i].r, dg = g - kPalette[i].g, db = b - kPalette[i].b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) best = i, best_distance = distance;
+  }
+  return static_cast<uint8_t>(best);
+}
+
+char32_t Printable(uint8_t cp866) {
+  const char32_t ch = Cp866ToUnicode(cp866);
+  return ch < 0x20 || ch == 0x7F ? U' ' : ch;
+}
+
+bool RowIsBlack(const Surface& picture, int y) {
+  const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
+  return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
+}
+
+// Where each terminal row's content comes from, top down: a console row
+// (>= 0), the strip of the picture that starts at pixel row -(from + 1), or
+// nothing (kBlankRow). Console rows up to the last that holds text, then
+// the strips below them that are not black, a run of black rows becoming
+// one blank row.
+constexpr int kBlankRow = INT32_MIN;
+std::vector<int> RowSources(const Surface& picture, const Frame& text, int scale) {
+  int text_rows = 0;
+  for (int y = 0; y < kConsoleRows; ++y) {
+    for (int x = 0; x < kConsoleColumns; ++x) {
+      if (text.console.chars[y][x] != ' ' && text.console.chars[y][x] != 0) text_rows = y + 1;
+    }
+  }
+  std::vector<int> sources;
+  for (int y = 0; y < text_rows; ++y) sources.push_back(y);
+  const int strip_height = kCellHeight / scale;
+  int y = text_rows * kCellHeight;
+  while (y < picture.Height()) {
+    int black = 0;
+    while (y + black < picture.Height() && RowIsBlack(picture, y + black)) ++black;
+    if (y + black == picture.Height()) break;
+    if (black >= strip_height) sources.push_back(kBlankRow);
+    y += black;
+    sources.push_back(-(y + 1));
+    y += strip_height;
+  }
+  return sources;
+}
+
+// A symbol canvas one row of `columns` cells high.
+ChafaCanvasConfig* NewSymbolConfig(int columns, bool console_font) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+  chafa_canvas_config_set_geometry(config, columns, 1);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  // The picture's colours are the palette's already: no contrast boost.
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+  chafa_canvas_config_set_work_factor(config, 1.0f);
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  // Narrow symbols a terminal's fonts have: blocks, box lines, braille; a
+  // console font (256 or 512 glyphs) only the full and half blocks.
+  const auto tags = console_font ? CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF
+                                 : CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                       CHAFA_SYMBOL_TAG_BRAILLE;
+  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(tags));
+  chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(
+                                               CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_symbol_map_unref(symbols);
+  return config;
+}
+
+}  // namespace
+
+const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, int top_px, int scale) {
+  const int columns = kConsoleColumns * scale;
+  const int height = kCellHeight / scale;
+  const int cell_width = kCellWidth / scale;
+  std::vector<uint8_t> pixels(static_cast<size_t>(picture.Width()) * height, 0);
+  for (int y = 0; y < height && top_px + y < picture.Height(); ++y) {
+    std::memcpy(&pixels[static_cast<size_t>(y) * picture.Width()],
+                &picture.Pixels()[static_cast<size_t>(top_px + y) * picture.Width()], picture.Width());
+  }
+  const auto key = std::make_pair(top_px, scale);
+  auto found = strips_.find(key);
+  if (found != strips_.end() && found->second.pixels == pixels) return found->second.cells;
+  if (strips_.size() >= kMaxStrips) strips_.clear();
+  Strip& strip = strips_[key];
+  strip.pixels = std::move(pixels);
+  strip.cells.assign(columns, Cell{});
+
+  // chafa matches symbols on 8x8 samples a cell; sampled here, with a
+  // coloured pixel winning over black, so a thin line keeps its colour
+  // rather than being averaged into a darker one. Lines are thickened by a
+  // sample each way first, or they would often fall between the symbols.
+  const int width_px = columns * kChafaCell;
+  std::vector<uint8_t> samples(static_cast<size_t>(width_px) * kChafaCell, 0);
+  for (int sy = 0; sy < kChafaCell; ++sy) {
+    const int y0 = top_px + sy * height / kChafaCell;
+    const int y1 = std::max(y0 + 1, top_px + (sy + 1) * height / kChafaCell);
+    for (int sx = 0; sx < width_px; ++sx) {
+      const int x0 = sx * cell_width / kChafaCell;
+      const int x1 = std::max(x0 + 1, (sx + 1) * cell_width / kChafaCell);
+      uint8_t colour = 0;
+      for (int y = y0; y < y1 && colour == 0; ++y) {
+        for (int x = x0; x < x1 && colour == 0; ++x) colour = picture.At(x, y);
+      }
+      samples[static_cast<size_t>(sy) * width_px + sx] = colour;
+    }
+  }
+  const std::vector<uint8_t> thin = samples;
+  for (int y = 0; y < kChafaCell; ++y) {
+    for (int x = 0; x < width_px; ++x) {
+      uint8_t& sample = samples[static_cast<size_t>(y) * width_px + x];
+      for (const auto& [dx, dy] : kNeighbours) {
+        if (sample != 0) break;
+        if (x + dx < 0 || x + dx >= width_px || y + dy < 0 || y + dy >= kChafaCell) continue;
+        sample = thin[static_cast<size_t>(y + dy) * width_px + x + dx];
+      }
+    }
+  }
+  std::vector<uint8_t> rgba(samples.size() * 4);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const Rgb colour = kPalette[samples[i] & 15];
+    rgba[i * 4] = colour.r;
+    rgba[i * 4 + 1] = colour.g;
+    rgba[i * 4 + 2] = colour.b;
+    rgba[i * 4 + 3] = 255;
+  }
+  ChafaCanvasConfig* config = NewSymbolConfig(columns, console_font_);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px,
+                               kChafaCell, width_px * 4);
+  for (int x = 0; x < columns; ++x) {
+    gint fg = 0, bg = 0;
+    chafa_canvas_get_colors_at(canvas, x, 0, &fg, &bg);
+    const char32_t ch = chafa_canvas_get_char_at(canvas, x, 0);
+    strip.cells[x] = {ch, NearestPaletteIndex(static_cast<uint32_t>(fg)),
+                      NearestPaletteIndex(static_cast<uint32_t>(bg))};
+    // Nothing but background: a blank says it with fewer bytes.
+    if (ch == U' ' || strip.cells[x].fg == strip.cells[x].bg) strip.cells[x] = {U' ', 7, strip.cells[x].bg};
+  }
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  return strip.cells;
+}
+
+std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& picture,
+                                                              const Frame& text, int scale) {
+  const int columns = kConsoleColumns * scale;
+  if (columns > columns_) return {};
+  const std::vector<int> sources = RowSources(picture, text, scale);
+  if (static_cast<int>(sources.size()) > rows_) return {};
+
+  // Drawn text is shown as text: its pixels are left out of the symbols.
+  Surface symbols = picture;
+  for (const DrawnText& drawn : text.texts) {
+    for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
+      for (int x = drawn.x; x < drawn.x + drawn.width; ++x) {
+        if (symbols.At(x, y) == drawn.colour) symbols.Set(x, y, 0);
+      }
+    }
+  }
+  // In the middle of a larger terminal; across, and down by a whole
+  // screen's rows so the picture does not move as the screen fills.
+  const int left = (columns_ - columns) / 2;
+  const int above = std::clamp((rows_ - kConsoleRows * scale) / 2, 0, rows_ - static_cast<int>(sources.size()));
+  std::vector<Row> cells(rows_, Row(columns_, Cell{}));
+  for (size_t source = 0; source < sources.size(); ++source) {
+    const int from = sources[source];
+    const size_t row = above + source;
+    if (from == kBlankRow) continue;
+    if (from >= 0) {
+      for (int x = 0; x < kConsoleColumns; ++x) {
+        cells[row][left + x] = {Printable(text.console.chars[from][x]),
+                                static_cast<uint8_t>(text.console.attrs[from][x] & 15), 0};
+      }
+      continue;
+    }
+    const int top = -from - 1;
+    const Row& strip = StripCells(symbols, top, scale);
+    std::copy(strip.begin(), strip.end(), cells[row].begin() + left);
+    for (const DrawnText& drawn : text.texts) {
+      // The row of the middle of its capitals.
+      const int middle = drawn.y + drawn.height * 3 / 8;
+      if (middle < top || middle >= top + kCellHeight / scale) continue;
+      const int first = drawn.x * columns / picture.Width();
+      for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
+        if (first + static_cast<int>(i) < 0) continue;
+        cells[row][left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
+      }
+    }
+  }
+  return cells;
+}
+
+std::string TerminalPicture::SymbolFrame(const Surface& picture, const Frame& text) {
+  std::vector<Row> cells;
+  for (int scale : {4, 2, 1}) {
+    cells = SymbolRows(picture, text, scale);
+    if (!cells.empty()) break;
+  }
+  if (cells.empty()) {
+    const std::string size = std::to_string(kConsoleColumns) + "x" +
+                             std::to_string(std::max<size_t>(RowSources(picture, text, 1).size(), 1));
+    return Request("Please make the terminal at least " + size + " (it is " + std::to_string(columns_) + "x" +
+                       std::to_string(rows_) + ")",
+                   size + " needed");
+  }
+  return CellChanges(cells);
+}
+
+}  // namespace kalvendo::platform

@@ -1,0 +1,174 @@
+// The graphics layer's text in both fonts, on tiny screens checked pixel by
+// pixel against pictures ('.' is colour 0, a hex digit the others).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/fonts/fonts.hpp"
+#include "pc/graph.hpp"
+#include "picture.hpp"
+#include "support/fixture.hpp"
+
+namespace kalvendo::platform {
+namespace {
+
+// A fresh program on a screen each test sizes itself.
+class GraphTextAnySizeTest : public kalvendo::testing::FreshProgram {};
+
+// Text: a screen large enough for a few characters.
+class GraphTextTest : public kalvendo::testing::FreshProgram {
+ protected:
+  void SetUp() override {
+    FreshProgram::SetUp();
+    StartGraphicsAt(40, 24);
+  }
+};
+
+TEST_F(GraphTextTest, CellTextStartsAtThePointAndDrawsOnlyTheGlyph) {
+  for (const int size : {1, 2}) {
+    Screen().Fill(1);  // the background must stay as it was
+    SetViewPort(2, 1, 39, 23, true);
+    SetTextStyle(kDefaultFont, kHorizDir, size);
+    SetColor(14);
+    MoveTo(7, 7);
+    OutTextXY(3, 2, "Ab");
+    EXPECT_EQ(TextHeight("Ab"), 8 * size);
+    EXPECT_EQ(TextWidth("Ab"), 16 * size);
+    const int left = 5, top = 3;  // (3, 2) in the viewport
+    int glyph_pixels = 0;
+    for (int y = 0; y < Screen().Height(); ++y) {
+      for (int x = 0; x < Screen().Width(); ++x) {
+        const int cx = (x - left) / size, cy = (y - top) / size;
+        const bool in_text = x >= left && y >= top && cx < 16 && cy < 8;
+        const bool lit =
+            in_text && (fonts::kCell8[static_cast<uint8_t>("Ab"[cx / 8])][cy] & (0x80 >> (cx % 8))) != 0;
+        glyph_pixels += lit;
+        ASSERT_EQ(Screen().At(x, y), lit ? 14 : 1)
+            << "pixel (" << x << ", " << y << ") at size " << size;
+      }
+    }
+    EXPECT_GT(glyph_pixels, 0) << "the 8x8 glyphs are empty";
+    EXPECT_EQ(GetX(), 7) << "OutTextXY leaves the current point";
+  }
+}
+
+TEST_F(GraphTextTest, CellTextIsClippedToTheViewport) {
+  SetColor(12);
+  SetViewPort(6, 5, 14, 9, false);
+  OutTextXY(-4, -2, "WXY");
+  const Surface whole = Screen();
+  SetViewPort(6, 5, 14, 9, true);
+  ClearDevice();
+  OutTextXY(-4, -2, "WXY");
+  bool any_visible = false;
+  for (int y = 0; y < Screen().Height(); ++y) {
+    for (int x = 0; x < Screen().Width(); ++x) {
+      const bool inside = x >= 6 && x <= 14 && y >= 5 && y <= 9;
+      any_visible |= inside && whole.At(x, y) != 0;
+      ASSERT_EQ(Screen().At(x, y), inside ? whole.At(x, y) : 0) << "pixel (" << x << ", " << y << ")";
+    }
+  }
+  EXPECT_TRUE(any_visible);
+}
+
+TEST_F(GraphTextTest, StrokedFontMetrics) {
+  const struct {
+    int size, height, width_m;
+  } cases[] = {
+      {4, 7, 8},    // the natural size: M is 7 high and 24 / 3 wide
+      {8, 14, 16},
+      {1, 2, 2},    // 21 / 12 and 24 / 12, rounded
+  };
+  for (const auto& c : cases) {
+    SetTextStyle(kSmallFont, kHorizDir, c.size);
+    EXPECT_EQ(GraphResult(), grOk);
+    EXPECT_EQ(TextHeight("M"), c.height) << "size " << c.size;
+    EXPECT_EQ(TextHeight("x"), c.height) << "size " << c.size;
+    EXPECT_EQ(TextWidth("M"), c.width_m) << "size " << c.size;
+    EXPECT_EQ(TextWidth("MM"), 2 * c.width_m) << "size " << c.size;
+  }
+  EXPECT_EQ(TextWidth(""), 0);
+}
+
+TEST_F(GraphTextAnySizeTest, StrokedTextStandsOnTheBaselineTextHeightBelowThePoint) {
+  StartGraphicsAt(16, 12);
+  SetViewPort(1, 1, 14, 10, true);
+  SetTextStyle(kSmallFont, kHorizDir, 4);
+  MoveTo(5, 6);
+  OutTextXY(2, 1, "M");
+  // The stems stand on row 1 + 1 + 7 = 9, the top of the M is at y itself.
+  EXPECT_EQ(Picture(Screen()),
+            "................\n"
+            "................\n"
+            "....F.....F.....\n"
+            "....F.....F.....\n"
+            "....FF...FF.....\n"
+            "....FF...FF.....\n"
+            "....F.F.F.F.....\n"
+            "....F.F.F.F.....\n"
+            "....F..F..F.....\n"
+            "....F..F..F.....\n"
+            "................\n"
+            "................\n");
+  EXPECT_EQ(GetX(), 5) << "OutTextXY leaves the current point";
+  EXPECT_EQ(GetY(), 6);
+}
+
+TEST_F(GraphTextTest, TextWidthIsTheDistanceTheTextAdvances) {
+  SetTextStyle(kSmallFont, kHorizDir, 4);
+  SetColor(11);
+  OutTextXY(1, 4, "Hello, 7g");
+  const Surface whole = Screen();
+  ClearDevice();
+  OutTextXY(1, 4, "He");
+  OutTextXY(1 + TextWidth("He"), 4, "llo,");
+  OutTextXY(1 + TextWidth("Hello,"), 4, " 7g");
+  EXPECT_EQ(Picture(Screen()), Picture(whole));
+  EXPECT_NE(Picture(whole).find('B'), std::string::npos);
+}
+
+TEST_F(GraphTextTest, CharactersTheStrokedFontLacksAdvanceLikeABlank) {
+  SetTextStyle(kSmallFont, kHorizDir, 4);
+  OutTextXY(0, 2, "A B");
+  const Surface with_blank = Screen();
+  ClearDevice();
+  OutTextXY(0, 2, "A\x80" "B");
+  EXPECT_EQ(Picture(Screen()), Picture(with_blank));
+  EXPECT_EQ(TextWidth("\x01\x80\xFF"), 3 * TextWidth(" "));
+  EXPECT_GT(TextWidth(" "), 0);
+}
+
+TEST_F(GraphTextTest, AViewportOnlyTextHeightHighLosesTheDescenders) {
+  SetTextStyle(kSmallFont, kHorizDir, 4);
+  SetColor(10);
+  const int x = 3, y = 5;
+  OutTextXY(x, y, "gp");
+  const Surface whole = Screen();
+  const int h = TextHeight("gp"), w = TextWidth("gp");
+  bool descends = false;
+  for (int px = 0; px < whole.Width(); ++px) descends |= whole.At(px, y + h + 1) != 0;
+  ASSERT_TRUE(descends) << "g and p reach below the baseline";
+
+  ClearDevice();
+  SetViewPort(x, y, x + w, y + h, true);
+  OutTextXY(0, 0, "gp");
+  for (int py = 0; py < Screen().Height(); ++py) {
+    for (int px = 0; px < Screen().Width(); ++px) {
+      const bool inside = px >= x && px <= x + w && py >= y && py <= y + h;
+      ASSERT_EQ(Screen().At(px, py), inside ? whole.At(px, py) : 0)
+          << "pixel (" << px << ", " << py << ")";
+    }
+  }
+}
+
+TEST_F(GraphTextTest, AnUnknownFontFallsBackToTheDefaultFont) {
+  SetTextStyle(kSmallFont, kHorizDir, 4);
+  SetTextStyle(7, kHorizDir, 4);
+  EXPECT_EQ(GraphResult(), -14);
+  EXPECT_EQ(GraphErrorMsg(-14), "Invalid font number");
+  EXPECT_EQ(TextHeight("M"), 8);
+  EXPECT_EQ(TextWidth("Ab"), 16);
+}
+
+}  // namespace
+}  // namespace kalvendo::platform

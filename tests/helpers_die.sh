@@ -1,0 +1,109 @@
+#!/bin/bash
+# A test stopped from outside (ctest's timeout, a person's Ctrl+C, a kill)
+# takes everything it started with it: its X server, window manager and tmux
+# server end, and nothing of it keeps its caller's output open, so the caller
+# sees the end at once instead of waiting for ever. Each case runs a test
+# script with its output on a pipe, waits until its helpers run, signals the
+# script (or its whole job), then expects the pipe closed and no process of
+# that run left within 30 s (a bound a loaded machine keeps; a hang is for ever).
+#
+# usage: helpers_die.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN
+#                       PRETEND_WM GOLDEN_DIR TERMINAL_GOLDEN_DIR
+set -euo pipefail
+
+tests=$(cd "$(dirname "$0")" && pwd)
+window_args=("${@:1:6}")
+terminal_args=("$1" "$7")
+
+source "$tests/xvfb_common.sh"
+require_tools setsid
+
+# Every process of a run carries its mark in its environment, so it can be
+# found after its parent is gone.
+mark_prefix=kalvendo-helpers-die-$$
+# marked PATTERN: "pid name" of each process whose mark matches PATTERN.
+marked() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    grep -qzx "KALVENDO_TEST_MARK=$1" "$environ" 2>/dev/null &&
+      echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null)"
+  done
+  return 0
+}
+# Whatever a failed case left behind is ended here, by its id.
+on_cleanup() {
+  local pid
+  while read -r pid _; do kill -KILL "$pid" 2>/dev/null || true; done < <(marked "$mark_prefix-.*")
+}
+
+# run_SCRIPT: becomes that script (so $! is its pid) with the run's mark and
+# scratch directory, in a process group of its own as a person's shell
+# starts it (and with SIGINT not ignored, as a script's background job
+# would have it).
+in_run() {
+  exec setsid env --default-signal=INT,TERM,HUP TMPDIR="$dir" KALVENDO_TEST_MARK="$mark" "$@"
+}
+run_window() { in_run bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"; }
+run_terminal() { in_run bash "$tests/terminal/kalvendo_terminal.sh" "${terminal_args[@]}"; }
+
+# helpers_up MARK NAME...: a process of that run with each name is running.
+helpers_up() {
+  local running name
+  running=$(marked "$1")
+  shift
+  for name; do grep -q "^[0-9]* $name" <<<"$running" || return 1; done
+}
+script_alive() { ! process_exited "$script_pid"; }
+pipe_closed() { [[ -e $dir/closed ]]; }
+nothing_left() { [[ -z $(marked "$mark") ]]; }
+
+# run_case SCRIPT SIGNAL TARGET HELPER...: TARGET is "script" (the script
+# alone is signalled, as by ctest's timeout or kill) or "group" (the whole
+# job, as by Ctrl+C in a terminal).
+run_case() {
+  local script=$1 signal=$2 target=$3
+  mark=$mark_prefix-$1-$2
+  shift 3
+  dir=$work/$script-$signal
+  mkdir "$dir"
+  "run_$script" </dev/null > >(cat >"$dir/output" 2>&1; : >"$dir/closed") 2>&1 &
+  script_pid=$!
+  disown  # its end is watched here, not reported by the shell
+  local try
+  for ((try = 0; ; try++)); do
+    helpers_up "$mark" "$@" && break
+    script_alive || fail "$script ended before its helpers ($*) ran: $(cat "$dir/output")"
+    ((try < 600)) || fail "$script: its helpers ($*) did not all start"
+    sleep 0.1
+  done
+  local victim=$script_pid
+  [[ $target == group ]] && victim=-$script_pid
+  kill -"$signal" -- "$victim" 2>/dev/null ||
+    fail "$script ended before SIG$signal reached it: $(ps -o pid,pgid,args -e | grep -F "$mark" ; cat "$dir/output")"
+  wait_for "$script after SIG$signal to end" 300 process_exited "$script_pid"
+  for ((try = 0; try < 300; try++)); do
+    pipe_closed && nothing_left && return 0
+    sleep 0.1
+  done
+  pipe_closed || fail "$script after SIG$signal: something still holds its output open: $(marked "$mark" | tr '\n' ' ')"
+  fail "$script after SIG$signal: still running 30 s later: $(marked "$mark" | tr '\n' ' ')"
+}
+
+# Which signal stops a test differs (ctest's timeout, a person's Ctrl+C, a
+# terminal closing, a kill nothing can catch); the helpers must go each time.
+cases=(
+  "window TERM script Xvfb openbox"
+  "window INT group Xvfb openbox"
+  "window KILL script Xvfb openbox"
+  "terminal TERM script tmux:"
+  "terminal HUP group tmux:"
+  "terminal KILL script tmux:"
+)
+for entry in "${cases[@]}"; do
+  read -r -a words <<<"$entry"
+  run_case "${words[@]}"
+done
+
+echo "helpers_die: all checks passed"

@@ -1,0 +1,194 @@
+// The real program on a pseudo-terminal of our own that behaves as the
+// hostile world does:
+//   stalled  the terminal stops reading while the program draws (a resize
+//            storm); SIGTERM must still end it within the signal grace time,
+//            with the terminal's modes as they were before it started.
+//   grows    a sixel terminal too small for the picture in pixels (480x312,
+//            xterm's 80x24) gets text and symbols; grown, pixels; shrunk, symbols.
+//   koi8r    in a KOI8-R locale (LC_ALL and LOCPATH as given): the screen
+//            arrives in KOI8-R, and н typed in KOI8-R answers yes.
+//
+// usage: hostile_pty KALVENDO stalled|grows|koi8r
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "hosts/posix/signal_watch.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "FAIL: %s\n", why.c_str());
+  return 1;
+}
+
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  pid_t child = -1;
+  std::string out;
+  bool sixel = false;  // answers the program's question as a sixel terminal
+
+  ~Pty() {
+    // The program never outlives its test.
+    if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+  }
+  // Reads (and answers) for ms milliseconds.
+  void ReadFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0) return;
+      pollfd in{master, POLLIN, 0};
+      if (poll(&in, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[65536];
+      const ssize_t n = read(master, chunk, sizeof chunk);
+      if (n <= 0) return;
+      const size_t before = out.size();
+      out.append(chunk, static_cast<size_t>(n));
+      if (sixel && out.find("\x1b[c", before > 3 ? before - 3 : 0) != std::string::npos) {
+        const std::string answer = "\x1b[?62;4;22c";
+        if (write(master, answer.data(), answer.size()) < 0) return;
+      }
+    }
+  }
+  void Resize(int columns, int rows, int width_px, int height_px) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
+                 static_cast<unsigned short>(width_px), static_cast<unsigned short>(height_px)};
+    ioctl(master, TIOCSWINSZ, &size);
+  }
+};
+
+bool Start(Pty& pty, const char* kalvendo, winsize size, termios& modes) {
+  if (openpty(&pty.master, &pty.slave, nullptr, nullptr, &size) != 0) return false;
+  tcgetattr(pty.slave, &modes);
+  pty.child = fork();
+  if (pty.child < 0) return false;
+  if (pty.child == 0) {
+    close(pty.master);
+    login_tty(pty.slave);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("TERM", "xterm-256color", 1);
+    execl(kalvendo, kalvendo, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return true;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+int Stalled(const char* kalvendo) {
+  Pty pty;
+  termios before{};
+  if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
+  pty.ReadFor(2000);
+  if (pty.out.find("\x1b[?1049h") == std::string::npos) return Fail("the program did not take the terminal");
+  // From here nothing is read: each resize redraws, until the terminal's
+  // buffer is full and the program's write waits.
+  for (int i = 0; i < 300; ++i) {
+    pty.Resize(80 + i % 2, 25, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pty.child, SIGTERM);
+  const auto sent = Clock::now();
+  int status = 0;
+  pid_t ended = 0;
+  const auto limit = std::chrono::milliseconds(kalvendo::platform::kSignalGraceMs + 1000);
+  while ((ended = waitpid(pty.child, &status, WNOHANG)) == 0 && Clock::now() - sent < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (ended == 0) return Fail("still running after SIGTERM on a terminal that stopped reading");
+  pty.child = -1;
+  const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+  const bool by_term = (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
+                       (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
+  if (!by_term) return Fail("did not end as SIGTERM ends it (status " + std::to_string(status) + ")");
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  if (!SameModes(before, after)) return Fail("the terminal's modes were not given back");
+  std::printf("PASS: SIGTERM on a stalled terminal ended the program after %ld ms, modes given back\n", ms);
+  return 0;
+}
+
+int Grows(const char* kalvendo) {
+  Pty pty;
+  pty.sixel = true;
+  termios before{};
+  // xterm's default: 80x24 cells of 6x13 pixels.
+  if (!Start(pty, kalvendo, {24, 80, 480, 312}, before)) return Fail("no pseudo-terminal");
+  pty.ReadFor(2000);
+  auto shows_symbols = [&](const std::string& what) -> std::string {
+    if (pty.out.find("\x1bP") != std::string::npos) return what + ": sixel images on a terminal too small for them";
+    if (pty.out.find("Please make") != std::string::npos) return what + ": a request to enlarge although text fits";
+    if (pty.out.find("Введите год своего рождения:") == std::string::npos) return what + ": no question as text";
+    return {};
+  };
+  if (std::string why = shows_symbols("480x312"); !why.empty()) return Fail(why);
+  pty.out.clear();
+  pty.Resize(107, 39, 642, 507);
+  pty.ReadFor(800);
+  if (pty.out.find("\x1bP0;1;0q") == std::string::npos) return Fail("grown to 642x507: no sixel image");
+  pty.out.clear();
+  pty.Resize(80, 24, 480, 312);
+  pty.ReadFor(800);
+  if (std::string why = shows_symbols("shrunk again"); !why.empty()) return Fail(why);
+  std::printf("PASS: a sixel terminal too small for pixels gets symbols, pixels when grown, symbols again\n");
+  return 0;
+}
+
+int Koi8r(const char* kalvendo) {
+  Pty pty;
+  termios before{};
+  if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
+  pty.ReadFor(2000);
+  const std::string question = "\xf7\xd7\xc5\xc4\xc9\xd4\xc5 \xc7\xcf\xc4";  // Введите год
+  if (pty.out.find(question) == std::string::npos) return Fail("the question is not in KOI8-R");
+  if (pty.out.find("\xd0\x92") != std::string::npos) return Fail("UTF-8 on a KOI8-R terminal");
+  auto type = [&](const std::string& bytes) {
+    if (write(pty.master, bytes.data(), bytes.size()) < 0) std::perror("write");
+    pty.ReadFor(400);
+  };
+  type("1975\r");
+  type("17/11\r");
+  pty.out.clear();
+  type("\xce");  // н: yes, today
+  pty.ReadFor(1000);
+  if (pty.out.find("Press any key") == std::string::npos) return Fail("н in KOI8-R did not answer yes");
+  std::printf("PASS: KOI8-R out and in\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|koi8r\n", argv[0]);
+    return 2;
+  }
+  if (std::strcmp(argv[2], "stalled") == 0) return Stalled(argv[1]);
+  if (std::strcmp(argv[2], "grows") == 0) return Grows(argv[1]);
+  if (std::strcmp(argv[2], "koi8r") == 0) return Koi8r(argv[1]);
+  return Fail(std::string("no such case: ") + argv[2]);
+}
