@@ -1,10 +1,11 @@
 // The SDL2 window back end: a resizable window that shows the picture scaled
 // sharply to the largest rectangle of its shape that fits (see scaler.hpp),
 // keys turned into the codes a PC keyboard gives in code page 866, the
-// window's own keys (Alt+Enter and F11 fullscreen, PrintScreen a screenshot,
-// Ctrl+Insert copy and Shift+Insert paste), and the terminal the program was
-// started from for text mode. SDL itself stays in this folder's sources; this
-// header only names its types.
+// window's own keys (Alt+Enter and F11 fullscreen, PrintScreen or Ctrl+F5 a
+// screenshot, Ctrl+Insert or Ctrl+Shift+C copy, Shift+Insert or Ctrl+Shift+V
+// paste, and the middle button's paste of the primary selection), and the
+// terminal the program was started from for text mode. SDL itself stays in
+// this folder's sources; this header only names its types.
 #pragma once
 
 #include <array>

@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "hosts/window/x11_calls.hpp"
 #include "text/utf8.hpp"
