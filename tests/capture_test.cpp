@@ -82,6 +82,32 @@ TEST_F(ScratchHome, PicturesGoToTheXdgDirectoryElsePicturesElseHome) {
   EXPECT_EQ(PicturesDirectory(), home + "/Pictures");
 }
 
+// Values as xdg-user-dirs-update writes them, quotes and backslashes
+// escaped, and paths with a slash at the end, which must not give "//".
+TEST_F(ScratchHome, PicturesDirectoryUnescapesAndEndsWithoutSlash) {
+  struct Case {
+    const char* line;      // in user-dirs.dirs
+    const char* made;      // the directory made under home
+    const char* expected;  // under home
+  };
+  const Case cases[] = {
+      {R"(XDG_PICTURES_DIR="$HOME/My \"Shots\"")", "/My \"Shots\"", "/My \"Shots\""},
+      {R"(XDG_PICTURES_DIR="$HOME/Back\\slash")", "/Back\\slash", "/Back\\slash"},
+      {R"(XDG_PICTURES_DIR="$HOME/Bilder/")", "/Bilder", "/Bilder"},
+  };
+  for (const Case& c : cases) {
+    UserDirs(c.line);
+    fs::create_directory(home + c.made);
+    EXPECT_EQ(PicturesDirectory(), home + c.expected) << c.line;
+  }
+  fs::remove(home + "/.config/user-dirs.dirs");
+  setenv("HOME", (home + "/").c_str(), 1);
+  EXPECT_EQ(PicturesDirectory(), home);
+  std::string path, why;
+  ASSERT_TRUE(SaveScreenshot(Surface(), home + "/", 0, path, why)) << why;
+  EXPECT_EQ(path.find("//"), std::string::npos) << path;
+}
+
 TEST_F(ScratchHome, ScreenshotsAreNamedByTheTimeAndNeverReplaceAFile) {
   setenv("TZ", "UTC", 1);
   tzset();

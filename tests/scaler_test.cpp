@@ -127,6 +127,38 @@ TEST(ScalerTest, BetweenWholeFactorsOnlyEdgesBlend) {
     for (int tx = 4; tx <= 10; ++tx) EXPECT_EQ(target.At(tx, ty), colours[12]) << tx << "," << ty;
 }
 
+// Below 1x every one-pixel line of the picture leaves its trace, wherever it
+// falls (a point sample drops the lines between the samples), and no more
+// and no less ink than it has: the grey over the target adds up to the line.
+TEST(ScalerTest, BelowOneToOneEveryLineStaysVisible) {
+  const int pw = 20, ph = 15, tw = 8, th = 6;
+  for (int line = 0; line < pw; ++line) {
+    for (const bool vertical : {true, false}) {
+      if (!vertical && line >= ph) continue;
+      std::vector<uint8_t> picture(pw * ph, 0);
+      for (int i = 0; i < (vertical ? ph : pw); ++i) {
+        picture[vertical ? i * pw + line : line * pw + i] = 15;
+      }
+      const Target target = ScaleAll(picture, pw, ph, tw, th);
+      // Along each target row (column) across the line.
+      for (int along = 0; along < (vertical ? th : tw); ++along) {
+        int ink = 0, darkest_lit = 255;
+        for (int across = 0; across < (vertical ? tw : th); ++across) {
+          const uint32_t pixel = vertical ? target.At(across, along) : target.At(along, across);
+          const int grey = static_cast<int>(pixel & 0xFF);
+          ASSERT_EQ(pixel, 0xFF000000u | grey * 0x010101u) << "not a grey";
+          ink += grey;
+          if (grey > 0) darkest_lit = std::min(darkest_lit, grey);
+        }
+        // One picture pixel of 255 spread over target pixels pw/tw wide.
+        const int expected = 255 * (vertical ? tw : th) / (vertical ? pw : ph);
+        EXPECT_GT(ink, 0) << (vertical ? "column " : "row ") << line << " vanished";
+        EXPECT_NEAR(ink, expected, 2) << (vertical ? "column " : "row ") << line;
+      }
+    }
+  }
+}
+
 TEST(ScalerTest, NoPictureColumnComesOutMuchWiderThanAnother) {
   // Stripes of colours 1 and 2, two pixels each, across a 640-wide row.
   const int pw = 640, tw = 1024;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class Surface {
 // PNG I/O (surface_png.cpp, native builds only).
 // Writes an indexed-colour PNG with the VGA palette; false on any failure.
 bool WritePng(const Surface& surface, const std::string& path);
+// The same into an open file, flushed (not closed): false when a write
+// failed, with errno saying why.
+bool WritePng(const Surface& surface, std::FILE* file);
 // Reads a PNG written by WritePng, or any RGB(A) PNG whose colours are all
 // palette colours, back into indices. False with a reason otherwise.
 bool ReadPng(const std::string& path, Surface& out, std::string& why);

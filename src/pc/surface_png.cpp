@@ -13,7 +13,7 @@
 
 namespace kalvendo::platform {
 
-bool WritePng(const Surface& surface, const std::string& path) {
+bool WritePng(const Surface& surface, std::FILE* file) {
   png_color colour_map[16];
   for (size_t i = 0; i < kPalette.size(); ++i) {
     colour_map[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
@@ -25,10 +25,19 @@ bool WritePng(const Surface& surface, const std::string& path) {
   image.height = static_cast<png_uint_32>(surface.Height());
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
-  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, surface.Pixels().data(),
-                                          surface.Width(), colour_map) != 0;
+  const bool ok = png_image_write_to_stdio(&image, file, 0, surface.Pixels().data(),
+                                           surface.Width(), colour_map) != 0;
   png_image_free(&image);
-  return ok;
+  return ok && std::fflush(file) == 0 && std::ferror(file) == 0;
+}
+
+bool WritePng(const Surface& surface, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wbe");
+  if (file == nullptr) return false;
+  const bool written = WritePng(surface, file);
+  if (std::fclose(file) == 0 && written) return true;
+  std::remove(path.c_str());
+  return false;
 }
 
 bool ReadPng(const std::string& path, Surface& out, std::string& why) {

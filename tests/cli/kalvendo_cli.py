@@ -96,6 +96,7 @@ def check_help_and_version(program, work):
           f"--help: status {status}, errors {err!r}, output {usage!r}")
     check(usage.rstrip("\n").split("\n")[-1].startswith("Report bugs to: "),
           f"--help does not end with where to report bugs: {usage!r}")
+    check("PrintScreen or Ctrl+F5" in usage, f"--help does not name the window's Ctrl+F5: {usage!r}")
     for args in (["-h"], ["--help", "extra"], ["--lang", "en", "--help", "--bogus"]):
         check(run(program, *args) == (0, usage, ""), f"{args} does not print the usage as --help does")
     status, out, err = run(program, "--version")

@@ -23,7 +23,7 @@ golden_dir=$6
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb openbox xdotool xclip xwininfo setxkbmap import faketime timeout
+require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap import faketime timeout unshare
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -104,6 +104,14 @@ expect_sharp shoot_window "$golden_dir/pass_today.png" 1920x1440+0+0 --prompt-sh
 press Escape
 finish_app
 [[ $status == 0 ]] || fail "Esc ended the 4K run with status $status"
+# A panel takes its part of the desktop (as one sets _NET_WORKAREA): the
+# factor is reckoned from what is left, 3840x1600, so 2x.
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 3840, 1600'
+start_app workarea "$work"
+[[ $(geometry) == 1280x960+* ]] ||
+  fail "with a work area of 3840x1600 the window opened as $(geometry)"
+"$close_window" "$window" || fail "could not close the window"
+finish_app
 stop_x
 
 # --- A 1366x768 laptop screen with a window manager.
@@ -178,6 +186,148 @@ finish_app
 [[ $status == 0 ]] || fail "the laptop run ended with status $status"
 stop_x
 
+# --- A hostile desktop without a window manager: clipboard owners that stop
+# answering or send 20 MB, and a burst of F11.
+start_xvfb 1366x768x24
+home=$work/hostile
+mkdir -p "$home"
+start_app hostile "$home"
+# The window's hints: no request to bypass the compositor, the icon at
+# every size.
+[[ $(xprop -id "$window" _NET_WM_BYPASS_COMPOSITOR) != *"= 1"* ]] ||
+  fail "the window asks to bypass the compositor"
+icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[[ $icons == "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256) " ]] ||
+  fail "the window's icons: $icons"
+# own_selection SELECTION TEXT-COMMAND: an owner of the clipboard or the
+# primary selection serving the command's output until another takes it (a
+# helper); sets clip_pid.
+own_selection() {
+  local selection=$1
+  shift
+  "$@" >"$work/clip.txt"
+  start_helper xclip xclip -quiet -i -selection "$selection" "$work/clip.txt"
+  clip_pid=$helper_pid
+  # xclip says so once it has asked for the selection; an answer after that
+  # comes from it.
+  wait_for "xclip to take the $selection" 100 grep -q '^Waiting for selection requests' "$work/xclip.log"
+  wait_for "xclip to own the $selection" 100 selection_answers "$selection"
+}
+own_clipboard() { own_selection clipboard "$@"; }
+# (Asking for the small list of targets: a reader that stops halfway through
+# a large text would leave xclip waiting for it.)
+selection_answers() { timeout 5 xclip -o -selection "$1" -t TARGETS 2>/dev/null | grep -q .; }
+# typed_is TEXT: the year question shows TEXT typed (Ctrl+Insert takes the
+# clipboard).
+typed_is() { copy_is "$banner
+
+Введите год своего рождения:$1"; }
+# A stopped owner: the paste gives up, says so, and leaves the clipboard as
+# it was, its owner still serving once it goes on.
+own_clipboard printf '1701\nmore'
+kill -STOP "$clip_pid"
+press shift+Insert
+wait_for "the title to say the paste gave up" 60 title_matches '^Kalvendo: nothing pasted: '
+kill -CONT "$clip_pid"
+sleep 0.5
+process_exited "$clip_pid" && fail "the stopped clipboard owner exited after Shift+Insert"
+[[ $(timeout 5 xclip -o -selection clipboard) == $'1701\nmore' ]] ||
+  fail "after Shift+Insert with a stopped owner the clipboard holds: $(timeout 5 xclip -o -selection clipboard)"
+press shift+Insert
+wait_for "the paste once the owner answers" 30 typed_is " 1701"
+press BackSpace BackSpace BackSpace BackSpace
+# 20 MB come in an incremental transfer: the first line is typed, the rest is
+# taken to its end so the owner goes on serving.
+own_clipboard bash -c 'printf "1702\n"; head -c 20000000 /dev/zero | tr "\0" x'
+press shift+Insert
+sleep 1
+process_exited "$clip_pid" && fail "the owner of 20 MB exited after Shift+Insert"
+[[ $(timeout 20 xclip -o -selection clipboard | wc -c) == 20000005 ]] ||
+  fail "after Shift+Insert the owner of 20 MB no longer gives all of it"
+wait_for "the first line of 20 MB pasted" 30 typed_is " 1702"
+# The copy is offered as STRING (Latin-1) too.
+[[ $(timeout 5 xclip -o -selection clipboard -t STRING | head -n 1) == "$banner" ]] ||
+  fail "the copied text as STRING: $(timeout 5 xclip -o -selection clipboard -t STRING)"
+# Ctrl+Insert set the primary selection too; Ctrl+Shift+C copies the same
+# way; Ctrl+Shift+V pastes the clipboard and the middle button the primary.
+[[ $(timeout 5 xclip -o -selection primary | head -n 1) == "$banner" ]] ||
+  fail "Ctrl+Insert left the primary selection: $(timeout 5 xclip -o -selection primary)"
+own_clipboard printf 'other'
+press ctrl+shift+c
+expect_clipboard "$banner
+
+Введите год своего рождения: 1702" "Ctrl+Shift+C's copy"
+press BackSpace BackSpace BackSpace BackSpace
+own_clipboard printf '1703'
+press ctrl+shift+v
+wait_for "Ctrl+Shift+V's paste" 30 typed_is " 1703"
+press BackSpace BackSpace BackSpace BackSpace
+own_selection primary printf '1704'
+timeout --foreground 10 xdotool mousemove --window "$window" 100 100 click 2 ||
+  fail "xdotool could not click"
+wait_for "the middle button's paste" 30 typed_is " 1704"
+# A burst of F11 ends where it began, and F11 still toggles between the
+# window's own size and the screen's.
+windowed=$(geometry)
+timeout --foreground 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq 200))
+sleep 1
+[[ $(geometry) == 1366x768+0+0 ]] && press F11
+expect_geometry "$windowed" "F11 after a burst of 200"
+press F11
+expect_geometry 1366x768+0+0 "F11 after a burst"
+press F11
+expect_geometry "$windowed" "F11 twice after a burst"
+"$close_window" "$window" || fail "could not close the window"
+finish_app
+stop_x
+
+# --- Openbox as it comes (its own configuration) is killed in fullscreen:
+# F11 still gives the window back and fills the screen again.
+start_xvfb 1366x768x24
+start_helper openbox env HOME="$work" openbox --startup "touch $work/stock-ready"
+wm_pid=$helper_pid
+wait_for "openbox to start" 100 test -e "$work/stock-ready"
+home=$work/stock
+mkdir -p "$home/Pictures"
+start_app wm_killed "$home"
+# Openbox keeps PrintScreen for its own tool; Ctrl+F5 saves the screen.
+press ctrl+F5
+wait_for "Ctrl+F5 to write a PNG" 50 saved_one '*'
+wait_for "the title to say what Ctrl+F5 saved" 30 title_is "Kalvendo: saved $(shots '*')"
+press F11
+expect_geometry 1366x768+0+0 "F11 under openbox"
+kill -KILL "$wm_pid"
+stop_helper "$wm_pid"
+wm_pid=
+# Nobody gives the focus now; the person clicks the window (focus it).
+refocused_f11() {
+  timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+  press F11
+}
+refocused_f11
+expect_geometry "640x480+*" "F11 after openbox was killed"
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 again after openbox was killed"
+refocused_f11
+expect_geometry "640x480+*" "F11 a third time after openbox was killed"
+"$close_window" "$window" || fail "could not close the window"
+finish_app
+stop_x
+
+# --- A full disk: PrintScreen says why, in the program's own mount of a
+# tiny filesystem over ~/Pictures, filled before it starts.
+start_xvfb 1366x768x24
+home=$work/full
+mkdir -p "$home/Pictures"
+start_app full "$home" unshare --map-root-user --mount sh -c \
+  'mount -t tmpfs -o size=64k none "$HOME/Pictures" && { head -c 1M /dev/zero >"$HOME/Pictures/filler"; exec "$0"; }'
+press Print
+wait_for "the title to say the disk is full" 30 \
+  title_matches '^Kalvendo: could not save the screenshot: cannot write .*/Pictures/kalvendo-[0-9-]+\.png: no space left$'
+"$close_window" "$window" || fail "could not close the window"
+finish_app
+stop_x
+
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24
 home=$work/kiosk
@@ -187,6 +337,23 @@ press Print
 wait_for "PrintScreen to write a PNG" 50 saved_one '*'
 saved=$work/kiosk.png
 cp "$(shots '*')" "$saved"
+# Made smaller than the picture (only another program can, with no window
+# manager), the picture is shrunk by averaging: at 320x240 each window pixel
+# is the mean of 2x2 picture pixels, text and lines kept as grey.
+timeout --foreground 10 xdotool windowsize "$window" 320 240 || fail "could not resize the window"
+convert "$saved" -filter box -resize 50% "$work/half.png"
+halved() {
+  shoot_window "$work/small.png" 2>>"$work/import.log" &&
+    [[ $(identify -format '%wx%h' "$work/small.png") == 320x240 ]] || return 1
+  # The blinking cursor may differ: a few pixels.
+  local differ
+  differ=$(compare -metric AE -fuzz 1% "$work/small.png" "$work/half.png" null: 2>&1) || true
+  echo "$differ" >"$work/halved.log"
+  [[ $differ =~ ^[0-9]+$ ]] && ((differ <= 12))
+}
+wait_for "the 320x240 window to show the picture averaged 2x2 (halved.log: pixels that differ)" 30 halved
+timeout --foreground 10 xdotool windowsize "$window" 640 480 || fail "could not resize the window"
+expect_geometry 640x480+363+144 "the window made 640x480 again"
 # Where something claims to be a window manager but no fullscreen comes,
 # SDL believes the window is as large as the screen: the picture must still
 # fill the window it really has.
@@ -200,12 +367,37 @@ xprop -root -remove _NET_SUPPORTING_WM_CHECK
 press alt+Return
 expect_geometry 1366x768+0+0 "Alt+Enter in the window"
 expect_sharp shoot_screen "$saved" 1024x768+171+0
+# In full screen the title is hidden: what PrintScreen did shows in the
+# margin for as long as in the title, and neither the picture on the screen
+# nor the saved one has any of it.
+margin_lit() {
+  import -window root -crop 171x768+0+0 "$work/margin.png" 2>>"$work/import.log" &&
+    [[ $(convert "$work/margin.png" -format '%[fx:maxima.r>0.9]' info:) == 1 ]]
+}
+margin_black() {
+  import -window root -crop 171x768+0+0 "$work/margin.png" 2>>"$work/import.log" &&
+    [[ $(convert "$work/margin.png" -format '%[fx:maxima.r]' info:) == 0 ]]
+}
+picture_region() { import -window root -crop 1024x768+171+0 "$1" 2>>"$work/import.log"; }
+picture_region "$work/before.png"
+rm -f "$home"/Pictures/*
+press Print
+wait_for "the notice in the margin" 30 margin_lit
+picture_region "$work/during.png"
+differ=$(compare -metric AE "$work/before.png" "$work/during.png" null: 2>&1) || true
+# (The blinking cursor may differ: a few pixels.)
+[[ $differ =~ ^[0-9]+$ ]] && ((differ <= 64)) || fail "the notice changed the picture ($differ pixels)"
+differ=$(compare -metric AE "$(shots '*')" "$saved" null: 2>&1) || true
+[[ $differ =~ ^[0-9]+$ ]] && ((differ <= 16)) ||
+  fail "the screenshot taken in full screen is not the picture ($differ pixels differ)"
+wait_for "the notice to go" 80 margin_black
 # A screenshot that cannot be written is said in the title, and nothing else
 # changes.
 rm -rf "$home"
 press Print
 wait_for "the title to say the screenshot failed" 30 \
   title_matches '^Kalvendo: could not save the screenshot: .+'
+wait_for "the notice to go" 80 margin_black
 expect_sharp shoot_screen "$saved" 1024x768+171+0
 # The pointer over the window hides on a key and shows again when moved.
 pointer_is() { [[ $("$pointer_shown") == "$1" ]]; }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,13 @@
 namespace kalvendo::platform {
 
 namespace {
+
+// A directory's path without slashes at its end ("" for the root), so that
+// "/" and a name can be put after it.
+std::string WithoutEndSlash(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
 
 std::string HomeDirectory() {
   const char* home = std::getenv("HOME");
@@ -30,7 +38,8 @@ bool IsDirectory(const std::string& path) {
 }
 
 // The value of XDG_PICTURES_DIR as xdg-user-dirs writes it: a quoted path,
-// absolute or starting with $HOME/. Empty when the file does not name one.
+// absolute or starting with $HOME/, in which a backslash takes the next
+// character as it is (\" is a quote). Empty when the file does not name one.
 std::string XdgPicturesDirectory(const std::string& home) {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const std::string config_dir =
@@ -40,15 +49,19 @@ std::string XdgPicturesDirectory(const std::string& home) {
   while (std::getline(file, line)) {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line.compare(start, 17, "XDG_PICTURES_DIR=") != 0) continue;
-    std::string_view rest = std::string_view(line).substr(start + 17);
+    const std::string_view rest = std::string_view(line).substr(start + 17);
     if (rest.size() < 2 || rest.front() != '"') continue;
-    const size_t close = rest.find('"', 1);
-    if (close == std::string_view::npos) continue;
-    rest = rest.substr(1, close - 1);
-    if (rest == "$HOME" || rest.substr(0, 6) == "$HOME/") {
-      value = home + std::string(rest.substr(5));
-    } else if (!rest.empty() && rest.front() == '/') {
-      value = std::string(rest);
+    std::string path;
+    size_t i = 1;
+    for (; i < rest.size() && rest[i] != '"'; ++i) {
+      if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
+      path += rest[i];
+    }
+    if (i == rest.size()) continue;  // no closing quote
+    if (path == "$HOME" || path.compare(0, 6, "$HOME/") == 0) {
+      value = home + path.substr(5);
+    } else if (!path.empty() && path.front() == '/') {
+      value = path;
     }
   }
   return value;
@@ -59,18 +72,18 @@ std::string TwoDigits(int n) { return std::string(1, char('0' + n / 10 % 10)) + 
 }  // namespace
 
 std::string PicturesDirectory() {
-  const std::string home = HomeDirectory();
-  const std::string xdg = XdgPicturesDirectory(home);
+  const std::string home = WithoutEndSlash(HomeDirectory());
+  const std::string xdg = WithoutEndSlash(XdgPicturesDirectory(home));
   if (IsDirectory(xdg)) return xdg;
   if (IsDirectory(home + "/Pictures")) return home + "/Pictures";
-  return home;
+  return home.empty() ? "/" : home;
 }
 
 bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t when,
                     std::string& path, std::string& why) {
   std::tm local{};
   localtime_r(&when, &local);
-  const std::string stem = dir + "/kalvendo-" + NumberText(local.tm_year + 1900) +
+  const std::string stem = WithoutEndSlash(dir) + "/kalvendo-" + NumberText(local.tm_year + 1900) +
                            TwoDigits(local.tm_mon + 1) + TwoDigits(local.tm_mday) + "-" +
                            TwoDigits(local.tm_hour) + TwoDigits(local.tm_min) +
                            TwoDigits(local.tm_sec);
@@ -84,10 +97,27 @@ bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t 
       why = dir + ": " + std::strerror(errno);
       return false;
     }
-    close(fd);
-    if (WritePng(picture, path)) return true;
+    // Written through the descriptor that claimed the name: the name may
+    // already lead elsewhere (a link put in its place meanwhile).
+    std::FILE* file = fdopen(fd, "wb");
+    bool written = file != nullptr;
+    errno = 0;
+    if (written) written = WritePng(picture, file);
+    int error = errno;
+    if (file == nullptr) {
+      close(fd);
+    } else if (std::fclose(file) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    if (written) return true;
     unlink(path.c_str());
     why = "cannot write " + path;
+    if (error == ENOSPC) {
+      why += ": no space left";
+    } else if (error != 0) {
+      why += std::string(": ") + std::strerror(error);
+    }
     return false;
   }
   why = "too many screenshots named " + stem;

@@ -1,4 +1,4 @@
-// Sharp scaling by area shares; see scaler.hpp.
+// Sharp scaling by area shares, and reduction by area averages; see scaler.hpp.
 #include "hosts/common/scaler.hpp"
 
 #include <algorithm>
@@ -57,8 +57,7 @@ std::vector<Scaler::Tap> Scaler::Taps(int picture_size, int target_size) {
     int index = static_cast<int>(begin / target_size);
     int weight = 256;
     if (target_size < picture_size) {
-      // Smaller than the picture: no reduction keeps every line; take the
-      // pixel under the centre.
+      // Smaller than the picture: DrawReduced's covers serve instead.
       index = static_cast<int>((begin + end) / 2 / target_size);
     } else if (end > static_cast<int64_t>(index + 1) * target_size) {
       const int64_t first_share = static_cast<int64_t>(index + 1) * target_size - begin;
@@ -82,6 +81,66 @@ void Scaler::Prepare(int picture_width, int picture_height, PictureRect rect) {
   rect_ = rect;
   columns_ = Taps(picture_width, rect.width);
   rows_ = Taps(picture_height, rect.height);
+  reduced_ = rect.width < picture_width || rect.height < picture_height;
+  column_covers_.clear();
+  row_covers_.clear();
+  column_weights_.clear();
+  row_weights_.clear();
+  if (reduced_) {
+    Covers(picture_width, rect.width, column_covers_, column_weights_);
+    Covers(picture_height, rect.height, row_covers_, row_weights_);
+  }
+}
+
+void Scaler::Covers(int picture_size, int target_size, std::vector<Cover>& covers,
+                    std::vector<int>& weights) {
+  for (int t = 0; t < target_size; ++t) {
+    // The target pixel's span over the picture, in 1/target_size.
+    const int64_t begin = static_cast<int64_t>(t) * picture_size;
+    const int64_t end = begin + picture_size;
+    Cover cover{static_cast<int>(begin / target_size), 0, weights.size()};
+    for (int64_t s = cover.first; s * target_size < end && s < picture_size; ++s) {
+      const int64_t from = std::max(begin, s * target_size);
+      const int64_t to = std::min(end, (s + 1) * target_size);
+      weights.push_back(static_cast<int>(to - from));
+      ++cover.count;
+    }
+    covers.push_back(cover);
+  }
+}
+
+RowSpan Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                            uint32_t* target, size_t pitch_px, int first, int last) const {
+  RowSpan span;
+  // Each pixel's weights multiply to shares of this whole.
+  const uint64_t whole = static_cast<uint64_t>(picture_width_) * picture_height_;
+  for (int t = 0; t < rect_.height; ++t) {
+    const Cover& row_cover = row_covers_[static_cast<size_t>(t)];
+    if (row_cover.first > last || row_cover.first + row_cover.count - 1 < first) continue;
+    if (span.last < span.first) span.first = rect_.y + t;
+    span.last = rect_.y + t;
+    uint32_t* out = target + static_cast<size_t>(rect_.y + t) * pitch_px + rect_.x;
+    for (int x = 0; x < rect_.width; ++x) {
+      const Cover& column_cover = column_covers_[static_cast<size_t>(x)];
+      uint64_t sums[4] = {0, 0, 0, 0};
+      for (int i = 0; i < row_cover.count; ++i) {
+        const uint8_t* row =
+            picture + static_cast<size_t>(row_cover.first + i) * picture_width_ + column_cover.first;
+        const uint64_t row_weight = static_cast<uint64_t>(row_weights_[row_cover.weights + i]);
+        for (int j = 0; j < column_cover.count; ++j) {
+          const uint64_t weight = row_weight * column_weights_[column_cover.weights + j];
+          const uint32_t colour = colours[row[j] & 15];
+          for (int b = 0; b < 4; ++b) sums[b] += ((colour >> (8 * b)) & 0xFFu) * weight;
+        }
+      }
+      uint32_t pixel = 0;
+      for (int b = 0; b < 4; ++b) {
+        pixel |= static_cast<uint32_t>((sums[b] + whole / 2) / whole) << (8 * b);
+      }
+      out[x] = pixel;
+    }
+  }
+  return span;
 }
 
 RowSpan Scaler::DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
@@ -91,6 +150,7 @@ RowSpan Scaler::DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>&
   first = std::max(first, 0);
   last = std::min(last, picture_height_ - 1);
   if (first > last) return span;
+  if (reduced_) return DrawReduced(picture, colours, target, pitch_px, first, last);
   // Target rows that take anything from picture rows first..last.
   int t_first = 0;
   while (t_first < rect_.height && rows_[static_cast<size_t>(t_first)].index +

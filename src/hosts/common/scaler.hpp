@@ -6,6 +6,8 @@
 // as if the picture were blown up by the next whole factor and then reduced
 // smoothly: only pixels on a colour edge are blended, never the interior of
 // a glyph or a line, and no picture pixel comes out wider than its neighbour.
+// Below one picture pixel per target pixel each target pixel is the average
+// of the picture's area it covers, so thin lines fade rather than vanish.
 #pragma once
 
 #include <array>
@@ -56,12 +58,27 @@ class Scaler {
     int weight;
   };
   static std::vector<Tap> Taps(int picture_size, int target_size);
+  // Below 1x: for each target column (row), the picture columns (rows) it
+  // covers, from `first`, with their shares of it (in 1/target_size of a
+  // picture pixel, summing to picture_size) at `weights` in the list.
+  struct Cover {
+    int first;
+    int count;
+    size_t weights;
+  };
+  static void Covers(int picture_size, int target_size, std::vector<Cover>& covers,
+                     std::vector<int>& weights);
+  RowSpan DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                      uint32_t* target, size_t pitch_px, int first, int last) const;
 
   int picture_width_ = 0;
   int picture_height_ = 0;
   PictureRect rect_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  bool reduced_ = false;
+  std::vector<Cover> column_covers_, row_covers_;
+  std::vector<int> column_weights_, row_weights_;
 };
 
 }  // namespace kalvendo::platform

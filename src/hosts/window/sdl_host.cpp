@@ -1,171 +1,35 @@
-// The SDL2 window back end. The picture is scaled by the shared scaler
-// straight into the window's surface, and only the rows that changed since
-// the last present are converted and sent: a blinking prompt costs a strip of
-// the window, not the whole of it, so an idle program stays near zero CPU.
-// Keys are turned into PC codes from SDL's key-down and text events through
-// the shared key map, after the window's own keys (fullscreen, screenshot,
-// copy and paste) are taken out; signals reach the waiting loop as SDL events
-// pushed from the signal watch's thread.
-//
-// Under X11 a little of Xlib is used directly, through the copy SDL itself
-// loaded: the window's real size (SDL believes a fullscreen request that no
-// window manager carried out), fullscreen by ourselves where no window
-// manager is running, and a clean end when the X server goes away or another
-// client destroys the window, where Xlib would print and exit on its own.
+// The SDL2 window back end's life cycle: opening and closing the window,
+// presenting frames and the wait for events. The picture is scaled by the
+// shared scaler straight into the window's surface, and only the rows that
+// changed since the last present are converted and sent: a blinking prompt
+// costs a strip of the window, not the whole of it, so an idle program stays
+// near zero CPU. Signals reach the waiting loop as SDL events pushed from the
+// signal watch's thread. The X11 specifics are in x11_window.cpp, the keys in
+// sdl_keys.cpp, the clipboard and screenshots in window_capture.cpp.
 #include "hosts/window/sdl_host.hpp"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cstdio>
-#include <type_traits>
-#include <cerrno>
 #include <climits>
-#include <csignal>
-#include <ctime>
-#include <iostream>
+#include <cstdlib>
+#include <cstdio>
 #include <string_view>
-#include <utility>
 
-#include "text/cp866.hpp"
-#include "text/utf8.hpp"
 #include "kalvendo_icon.hpp"
-#include "hosts/common/capture.hpp"
-#include "hosts/common/console_text.hpp"
 #include "hosts/common/changed_rows.hpp"
-#include "hosts/common/keymap.hpp"
-#include "hosts/posix/posix_host.hpp"
 #include "hosts/common/scaler.hpp"
+#include "hosts/window/x11_calls.hpp"
+#include "hosts/window/x11_selection.hpp"
 
 namespace kalvendo::platform {
 
 namespace {
-
-// SDL's scancodes of the keys that give codes of their own.
-constexpr std::pair<SDL_Scancode, PcKey> kSdlKeys[] = {
-    {SDL_SCANCODE_F1, PcKey::kF1},         {SDL_SCANCODE_F2, PcKey::kF2},
-    {SDL_SCANCODE_F3, PcKey::kF3},         {SDL_SCANCODE_F4, PcKey::kF4},
-    {SDL_SCANCODE_F5, PcKey::kF5},         {SDL_SCANCODE_F6, PcKey::kF6},
-    {SDL_SCANCODE_F7, PcKey::kF7},         {SDL_SCANCODE_F8, PcKey::kF8},
-    {SDL_SCANCODE_F9, PcKey::kF9},         {SDL_SCANCODE_F10, PcKey::kF10},
-    {SDL_SCANCODE_F11, PcKey::kF11},       {SDL_SCANCODE_F12, PcKey::kF12},
-    {SDL_SCANCODE_HOME, PcKey::kHome},     {SDL_SCANCODE_UP, PcKey::kUp},
-    {SDL_SCANCODE_PAGEUP, PcKey::kPageUp}, {SDL_SCANCODE_LEFT, PcKey::kLeft},
-    {SDL_SCANCODE_RIGHT, PcKey::kRight},   {SDL_SCANCODE_END, PcKey::kEnd},
-    {SDL_SCANCODE_DOWN, PcKey::kDown},     {SDL_SCANCODE_PAGEDOWN, PcKey::kPageDown},
-    {SDL_SCANCODE_INSERT, PcKey::kInsert}, {SDL_SCANCODE_DELETE, PcKey::kDelete},
-    {SDL_SCANCODE_RETURN, PcKey::kEnter},  {SDL_SCANCODE_RETURN2, PcKey::kEnter},
-    {SDL_SCANCODE_KP_ENTER, PcKey::kKeypadEnter},
-    {SDL_SCANCODE_ESCAPE, PcKey::kEscape}, {SDL_SCANCODE_BACKSPACE, PcKey::kBackspace},
-    {SDL_SCANCODE_TAB, PcKey::kTab},       {SDL_SCANCODE_PAUSE, PcKey::kPause},
-    {SDL_SCANCODE_KP_0, PcKey::kKeypad0},  {SDL_SCANCODE_KP_1, PcKey::kKeypad1},
-    {SDL_SCANCODE_KP_2, PcKey::kKeypad2},  {SDL_SCANCODE_KP_3, PcKey::kKeypad3},
-    {SDL_SCANCODE_KP_4, PcKey::kKeypad4},  {SDL_SCANCODE_KP_5, PcKey::kKeypad5},
-    {SDL_SCANCODE_KP_6, PcKey::kKeypad6},  {SDL_SCANCODE_KP_7, PcKey::kKeypad7},
-    {SDL_SCANCODE_KP_8, PcKey::kKeypad8},  {SDL_SCANCODE_KP_9, PcKey::kKeypad9},
-    {SDL_SCANCODE_KP_PERIOD, PcKey::kKeypadPeriod},
-};
-
-// The PC key of an SDL key: letters by the layout's character where it is a
-// Latin letter, else by the key's position (a Russian layout gives Cyrillic).
-PcKey ToPcKey(const SDL_Keysym& keysym) {
-  if (keysym.sym == SDLK_PAUSE) return PcKey::kPause;
-  for (const auto& [scancode, key] : kSdlKeys) {
-    if (scancode == keysym.scancode) return key;
-  }
-  if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
-    return LetterKey(static_cast<char>('a' + (keysym.sym - SDLK_a)));
-  }
-  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z) {
-    return LetterKey(static_cast<char>('a' + (keysym.scancode - SDL_SCANCODE_A)));
-  }
-  return PcKey::kNone;
-}
-
-char32_t LowerLetter(char32_t cp) {
-  if (cp >= U'A' && cp <= U'Z') return cp + 0x20;
-  if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;
-  if (cp == 0x401) return 0x451;
-  return cp;
-}
-
-// True when the text is just the key's own character, as X11 leaks it for
-// Alt+key; AltGr gives some other character instead.
-bool IsOwnCharacter(std::string_view utf8, SDL_Keycode sym) {
-  const std::u32string text = DecodeUtf8(utf8);
-  return text.size() == 1 && LowerLetter(text[0]) == LowerLetter(static_cast<char32_t>(sym));
-}
-
-constexpr const char* kTitle = "Kalvendo";
-// How long a message stays in the title.
-constexpr int64_t kTitleMessageMs = 4000;
-
-// Xlib, as far as this host needs it, from the library SDL is linked with.
-struct Xlib {
-  decltype(&XSetErrorHandler) SetErrorHandler = nullptr;
-  decltype(&XSetIOErrorHandler) SetIOErrorHandler = nullptr;
-  decltype(&XInternAtom) InternAtom = nullptr;
-  decltype(&XGetWindowProperty) GetWindowProperty = nullptr;
-  decltype(&XFree) Free = nullptr;
-  decltype(&XMoveResizeWindow) MoveResizeWindow = nullptr;
-  decltype(&XRaiseWindow) RaiseWindow = nullptr;
-  decltype(&XFlush) Flush = nullptr;
-
-  bool Load() {
-    if (Flush != nullptr) return true;
-    void* library = SDL_LoadObject("libX11.so.6");
-    if (library == nullptr) return false;
-    const auto take = [library](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-          SDL_LoadFunction(library, name));
-      return function != nullptr;
-    };
-    // Flush last: it says whether everything was found.
-    if (take(SetErrorHandler, "XSetErrorHandler") &&
-        take(SetIOErrorHandler, "XSetIOErrorHandler") && take(InternAtom, "XInternAtom") &&
-        take(GetWindowProperty, "XGetWindowProperty") && take(Free, "XFree") &&
-        take(MoveResizeWindow, "XMoveResizeWindow") && take(RaiseWindow, "XRaiseWindow") &&
-        take(Flush, "XFlush")) {
-      return true;
-    }
-    Flush = nullptr;
-    return false;
-  }
-};
-Xlib xlib;
-
-// Xlib's handlers are the process's; they reach the host through these.
-std::atomic<unsigned long> watched_window{0};
-std::atomic<bool> window_destroyed{false};
-XErrorHandler previous_error_handler = nullptr;
-XIOErrorHandler previous_io_error_handler = nullptr;
-
-// Errors about our window mean another client destroyed it; once it is gone
-// every request about it fails, and none of that is worth a word.
-int OnXError(Display* display, XErrorEvent* error) {
-  const unsigned long window = watched_window.load();
-  if (window != 0 && (window_destroyed.load() || error->resourceid == window)) {
-    window_destroyed = true;
-    return 0;
-  }
-  return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
-}
-
-// Xlib never returns from a lost connection; it would print and exit(1).
-// We end the same way, with one line that says what happened.
-[[noreturn]] int OnXConnectionLost(Display*) {
-  std::fflush(stdout);
-  constexpr std::string_view kLine = "kalvendo: lost the connection to the window system\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine.data(), kLine.size());
-  _exit(kWindowSystemGoneStatus);
-}
 
 bool AskedForDriver(const char* driver) {
   const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
@@ -182,6 +46,7 @@ bool AskedForDriver(const char* driver) {
 
 }  // namespace
 
+SdlHost::SdlHost() = default;
 SdlHost::~SdlHost() { CloseDisplay(); }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
@@ -202,6 +67,10 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An idle calculator should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // An ordinary window: the compositor need not step aside for it.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Under Wayland docks group the window with its desktop entry by this id.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
   // The probes of video drivers that find nothing (libwayland without
   // XDG_RUNTIME_DIR, Xlib without a server) write to stderr themselves; the
   // reason we give in their place is SDL's.
@@ -255,7 +124,8 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  // Below 1x a reduction would lose lines of the picture.
+  // Below 1x the picture can only be averaged, greyer than itself: a window
+  // manager keeps the window at 1x at least.
   SDL_SetWindowMinimumSize(window_, width, height);
   WatchX11Window();
   shown_.assign(static_cast<size_t>(width) * height, 0);
@@ -275,6 +145,7 @@ void SdlHost::CloseDisplay() {
     window_ = nullptr;
     video_started_ = false;
   }
+  if (selection_ != nullptr && !window_lost_) selection_->Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_FreeSurface(staging_);
@@ -283,117 +154,12 @@ void SdlHost::CloseDisplay() {
   pending_.Clear();
   own_fullscreen_ = false;
   title_until_ms_ = -1;
+  notice_.clear();
   // The server's answers to our last requests arrive while SDL closes the
   // connection: the watch ends only after that.
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
   UnwatchX11Window();
-}
-
-void SdlHost::WatchX11Window() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      !xlib.Load()) {
-    return;
-  }
-  x_display_ = info.info.x11.display;
-  x_window_ = info.info.x11.window;
-  // Until the server tells otherwise, the size the window was made with.
-  SDL_GetWindowSize(window_, &real_width_, &real_height_);
-  window_destroyed = false;
-  watched_window = x_window_;
-  previous_error_handler = xlib.SetErrorHandler(OnXError);
-  previous_io_error_handler = xlib.SetIOErrorHandler(OnXConnectionLost);
-  // Configure and destroy notices of our window come as SDL_SYSWMEVENT.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-}
-
-void SdlHost::UnwatchX11Window() {
-  if (x_display_ == nullptr) return;
-  xlib.SetErrorHandler(previous_error_handler);
-  xlib.SetIOErrorHandler(previous_io_error_handler);
-  watched_window = 0;
-  x_display_ = nullptr;
-  x_window_ = 0;
-  real_width_ = real_height_ = 0;
-  window_lost_ = false;
-}
-
-bool SdlHost::HasWindowManager() {
-  if (x_display_ == nullptr) return true;
-  const Atom check = xlib.InternAtom(x_display_, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* value = nullptr;
-  const int result =
-      xlib.GetWindowProperty(x_display_, DefaultRootWindow(x_display_), check, 0, 1, False,
-                             XA_WINDOW, &type, &format, &count, &after, &value);
-  if (value != nullptr) xlib.Free(value);
-  return result == Success && count == 1;
-}
-
-// With a window manager SDL asks it; without one SDL only believes the
-// window changed, so the window is moved over the display by hand.
-void SdlHost::ToggleFullscreen() {
-  if (own_fullscreen_) {
-    own_fullscreen_ = false;
-    xlib.MoveResizeWindow(x_display_, x_window_, windowed_.x, windowed_.y,
-                          static_cast<unsigned>(windowed_.w), static_cast<unsigned>(windowed_.h));
-    xlib.Flush(x_display_);
-    return;
-  }
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
-    SDL_SetWindowFullscreen(window_, 0);
-    return;
-  }
-  SDL_Rect bounds;
-  if (!HasWindowManager() &&
-      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
-    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-    windowed_.w = real_width_;
-    windowed_.h = real_height_;
-    own_fullscreen_ = true;
-    xlib.MoveResizeWindow(x_display_, x_window_, bounds.x, bounds.y,
-                          static_cast<unsigned>(bounds.w), static_cast<unsigned>(bounds.h));
-    xlib.RaiseWindow(x_display_, x_window_);
-    xlib.Flush(x_display_);
-    return;
-  }
-  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-void SdlHost::ShowInTitle(const std::string& message) {
-  SDL_SetWindowTitle(window_, (std::string(kTitle) + ": " + message).c_str());
-  title_until_ms_ = NowMs() + kTitleMessageMs;
-}
-
-void SdlHost::SaveScreen() {
-  Surface picture(width_, height_);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) picture.Set(x, y, shown_[static_cast<size_t>(y) * width_ + x]);
-  std::string path, why;
-  if (SaveScreenshot(picture, PicturesDirectory(), std::time(nullptr), path, why)) {
-    ShowInTitle("saved " + path);
-  } else {
-    ShowInTitle("could not save the screenshot: " + why);
-  }
-}
-
-void SdlHost::CopyText() {
-  if (SDL_SetClipboardText(ConsoleText(shown_console_).c_str()) == 0) {
-    ShowInTitle("the screen's text is on the clipboard");
-  } else {
-    ShowInTitle(std::string("could not copy: ") + SDL_GetError());
-  }
-}
-
-void SdlHost::PasteText() {
-  char* text = SDL_GetClipboardText();
-  if (text == nullptr) return;
-  for (const HostEvent& event : PastedKeys(text, kMaxLineInput)) pending_.Push(event);
-  SDL_free(text);
 }
 
 void SdlHost::Present(const Frame& frame) {
@@ -448,21 +214,29 @@ void SdlHost::DrawRows(int first, int last, bool whole_window) {
   const RowSpan span =
       scaler_.DrawRows(shown_.data(), colours, static_cast<uint32_t*>(canvas->pixels),
                        static_cast<size_t>(canvas->pitch) / 4, first, last);
+  // On top of the picture, in the window only: never in shown_.
+  const SDL_Rect notice = DrawNotice(canvas, colours);
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
 
-  SDL_Rect strip{rect.x, span.first, rect.width, span.last - span.first + 1};
+  SDL_Rect strips[2] = {{rect.x, span.first, rect.width, span.last - span.first + 1}, notice};
+  int count = 0;
+  for (const SDL_Rect& strip : strips) {
+    if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
+  }
   if (canvas != target) {
     if (whole_window) {
       SDL_BlitSurface(canvas, nullptr, target, nullptr);
-    } else if (strip.h > 0) {
-      SDL_Rect to = strip;
-      SDL_BlitSurface(canvas, &strip, target, &to);
+    } else {
+      for (int i = 0; i < count; ++i) {
+        SDL_Rect to = strips[i];
+        SDL_BlitSurface(canvas, &strips[i], target, &to);
+      }
     }
   }
   if (whole_window) {
     SDL_UpdateWindowSurface(window_);
-  } else if (strip.h > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, &strip, 1);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, strips, count);
   }
 }
 
@@ -478,7 +252,7 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     return false;
   }
   for (;;) {
-    if (window_destroyed.load() && !window_lost_) {
+    if (WindowDestroyedByOther() && !window_lost_) {
       window_lost_ = true;
       std::fputs("kalvendo: the window was destroyed by another program\n", stderr);
       pending_.Clear();
@@ -488,10 +262,27 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     const int64_t now_ms = NowMs();
     if (title_until_ms_ >= 0 && now_ms >= title_until_ms_) {
       title_until_ms_ = -1;
+      if (!notice_.empty()) {
+        notice_.clear();
+        Redraw();
+      }
       if (!window_lost_) SDL_SetWindowTitle(window_, kTitle);
     }
-    const int64_t wake_ms = title_until_ms_ >= 0 ? std::min(deadline_ms, title_until_ms_)
-                                                 : deadline_ms;
+    int64_t wake_ms = title_until_ms_ >= 0 ? std::min(deadline_ms, title_until_ms_) : deadline_ms;
+    const int64_t selection_ms = selection_ != nullptr ? selection_->DeadlineMs() : -1;
+    if (selection_ms >= 0) {
+      PasteOutcome outcome;
+      if (now_ms >= selection_ms) {
+        if (selection_->GiveUp(outcome)) FinishPaste(outcome, "");
+        continue;
+      }
+      wake_ms = std::min(wake_ms, selection_ms);
+      if (selection_->Reading()) {
+        WaitBehindPaste(wake_ms);
+        if (deadline_ms != kForever && NowMs() >= deadline_ms && pending_.Empty()) return false;
+        continue;
+      }
+    }
     int timeout_ms = -1;
     if (wake_ms != kForever) {
       timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, INT_MAX));
@@ -511,6 +302,23 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
       return false;
     }
   }
+}
+
+void SdlHost::WaitBehindPaste(int64_t until_ms) {
+  SDL_PumpEvents();
+  SDL_Event sdl_event;
+  bool handled = false;
+  // All but the input events, which stay in the queue in their order.
+  while (SDL_PeepEvents(&sdl_event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) == 1 ||
+         SDL_PeepEvents(&sdl_event, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_LASTEVENT) == 1) {
+    HandleEvent(sdl_event);
+    handled = true;
+  }
+  if (handled) return;
+  // Xlib may hold events it has read already, so the wait stays short.
+  pollfd x_connection{ConnectionNumber(x_display_), POLLIN, 0};
+  const int64_t wait_ms = std::clamp<int64_t>(until_ms - NowMs(), 0, 10);
+  poll(&x_connection, 1, static_cast<int>(wait_ms));
 }
 
 void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
@@ -543,6 +351,10 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
       if (!pointer_shown_) SDL_ShowCursor(SDL_ENABLE);
       pointer_shown_ = true;
       return;
+    case SDL_MOUSEBUTTONDOWN:
+      // The middle button pastes what is selected, as everywhere on X11.
+      if (sdl_event.button.button == SDL_BUTTON_MIDDLE) PasteText(true);
+      return;
     case SDL_SYSWMEVENT:
       HandleX11Event(sdl_event);
       return;
@@ -556,82 +368,6 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
       }
       return;
   }
-}
-
-void SdlHost::HandleX11Event(const SDL_Event& sdl_event) {
-  const SDL_SysWMmsg* message = sdl_event.syswm.msg;
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
-  const XEvent& x_event = message->msg.x11.event;
-  if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == x_window_) {
-    window_destroyed = true;
-  } else if (x_event.type == ConfigureNotify && x_event.xconfigure.window == x_window_ &&
-             (x_event.xconfigure.width != real_width_ ||
-              x_event.xconfigure.height != real_height_)) {
-    real_width_ = x_event.xconfigure.width;
-    real_height_ = x_event.xconfigure.height;
-    Redraw();
-  }
-}
-
-bool SdlHost::FollowingText(std::string& utf8) {
-  SDL_Event next;
-  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
-      next.type != SDL_TEXTINPUT) {
-    return false;
-  }
-  utf8 = next.text.text;
-  return true;
-}
-
-void SdlHost::DropFollowingText() {
-  std::string ignored;
-  SDL_Event next;
-  // The text event is then the first in the queue, so this takes exactly it.
-  if (FollowingText(ignored)) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-}
-
-// A key-down gives a code only where the text event cannot: control keys,
-// extended keys, Ctrl and Alt combinations. Characters come from the text
-// event, which is then dropped after those so nothing arrives twice.
-void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
-  const SDL_Keysym& keysym = key.keysym;
-  const KeyModifiers mods{(keysym.mod & KMOD_SHIFT) != 0, (keysym.mod & KMOD_CTRL) != 0,
-                          (keysym.mod & KMOD_ALT) != 0, (keysym.mod & KMOD_NUM) != 0};
-  const bool left_alt = (keysym.mod & KMOD_LALT) != 0;
-  const PcKey pc_key = ToPcKey(keysym);
-
-  // The window's own keys: the program never sees them.
-  const bool alt_enter = (pc_key == PcKey::kEnter || pc_key == PcKey::kKeypadEnter) && mods.alt;
-  const bool copy = pc_key == PcKey::kInsert && mods.ctrl;
-  const bool paste = pc_key == PcKey::kInsert && mods.shift && !mods.ctrl;
-  const bool print_screen = keysym.scancode == SDL_SCANCODE_PRINTSCREEN;
-  if (alt_enter || pc_key == PcKey::kF11 || print_screen || copy || paste) {
-    if (key.repeat == 0) {
-      if (alt_enter || pc_key == PcKey::kF11) ToggleFullscreen();
-      if (print_screen) SaveScreen();
-      if (copy) CopyText();
-      if (paste) PasteText();
-    }
-    DropFollowingText();
-    return;
-  }
-  const bool letter = pc_key >= PcKey::kA && pc_key <= PcKey::kZ;
-  if (letter && mods.alt && !left_alt && !mods.ctrl) {
-    // Right Alt alone may be AltGr typing a character of its own: let it be.
-    std::string text;
-    if (FollowingText(text) && !IsOwnCharacter(text, keysym.sym)) return;
-  }
-  HostEvent event;
-  const bool gives_code = KeyDownEvent(pc_key, mods, event);
-  if (gives_code) pending_.Push(event);
-  // Under Ctrl or Alt a PC types no character, whatever X11 makes of it.
-  if (gives_code || mods.ctrl || left_alt) DropFollowingText();
-}
-
-void SdlHost::HandleText(const char* utf8) {
-  std::vector<HostEvent> keys;
-  TextKeys(utf8, keys);
-  for (const HostEvent& event : keys) pending_.Push(event);
 }
 
 void SdlHost::StartSignalWatch() {

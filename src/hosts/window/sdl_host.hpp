@@ -1,14 +1,17 @@
 // The SDL2 window back end: a resizable window that shows the picture scaled
 // sharply to the largest rectangle of its shape that fits (see scaler.hpp),
 // keys turned into the codes a PC keyboard gives in code page 866, the
-// window's own keys (Alt+Enter and F11 fullscreen, PrintScreen a screenshot,
-// Ctrl+Insert copy and Shift+Insert paste), and the terminal the program was
-// started from for text mode. SDL itself stays in sdl_host.cpp; this header
-// only names its types.
+// window's own keys (Alt+Enter and F11 fullscreen, PrintScreen or Ctrl+F5 a
+// screenshot, Ctrl+Insert or Ctrl+Shift+C copy, Shift+Insert or Ctrl+Shift+V
+// paste, and the middle button's paste of the primary selection), and the
+// terminal the program was started from for text mode. SDL itself stays in
+// this folder's sources; this header only names its types.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "hosts/posix/posix_host.hpp"
 #include "hosts/common/scaler.hpp"
 
+struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
@@ -24,6 +28,9 @@ struct SDL_KeyboardEvent;
 struct _XDisplay;
 
 namespace kalvendo::platform {
+
+class X11Selection;
+enum class PasteOutcome : int;
 
 // The exit status when the window system goes away under the program or
 // another program destroys its window.
@@ -33,7 +40,7 @@ constexpr int kWindowSystemGoneStatus = 1;
 // SIGINT, SIGTERM and SIGHUP handlers.
 class SdlHost : public PosixHost {
  public:
-  SdlHost() = default;
+  SdlHost();
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -64,6 +71,12 @@ class SdlHost : public PosixHost {
   bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
 
  private:
+  static constexpr const char* kTitle = "Kalvendo";
+  // The desktop entry's id (its file name without ".desktop").
+  static constexpr const char* kDesktopId = "example.kalvendo.kalvendo";
+  // How long a message stays in the title.
+  static constexpr int64_t kTitleMessageMs = 4000;
+
   // Draws picture rows first..last into the window, scaled and letterboxed.
   void DrawRows(int first, int last, bool whole_window);
   void Redraw();
@@ -71,14 +84,26 @@ class SdlHost : public PosixHost {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleX11Event(const SDL_Event& sdl_event);
   void WatchX11Window();
+  // Gives the window its icon at every size (SDL sets one).
+  void SetX11Icons();
   void UnwatchX11Window();
   bool HasWindowManager();
+  void KeepWindowedGeometry(bool window_manager);
+  void MoveResizeByHand(int x, int y, int w, int h);
   void ToggleFullscreen();
-  // Shows "Kalvendo: message" as the title for a few seconds.
+  // Shows "Kalvendo: message" as the title for a few seconds, and in full
+  // screen on the screen too (see DrawNotice).
   void ShowInTitle(const std::string& message);
+  // Draws the notice, if any, on the canvas; the box it took.
+  SDL_Rect DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>& colours);
   void SaveScreen();
   void CopyText();
-  void PasteText();
+  // Types the first line of the clipboard (or of the primary selection).
+  void PasteText(bool primary);
+  void FinishPaste(PasteOutcome outcome, const std::string& text);
+  // While a paste waits for its text: handles the window's events but leaves
+  // the keys queued behind it, at most until the deadline.
+  void WaitBehindPaste(int64_t until_ms);
   void HandleText(const char* utf8);
   void DropFollowingText();
   // The text event (if any) that SDL queued for the key just read.
@@ -96,8 +121,13 @@ class SdlHost : public PosixHost {
   _XDisplay* x_display_ = nullptr;
   unsigned long x_window_ = 0;
   bool window_lost_ = false;
+  // The selections, asked for and offered by ourselves; the server's time of
+  // the latest key or button.
+  std::unique_ptr<X11Selection> selection_;
+  unsigned long x_time_ = 0;
+  bool paste_primary_ = false;
   // Fullscreen made by hand where no window manager runs, and the window's
-  // place before it.
+  // place before any fullscreen, taken as it left the window.
   bool own_fullscreen_ = false;
   struct {
     int x = 0, y = 0, w = 0, h = 0;
@@ -105,6 +135,9 @@ class SdlHost : public PosixHost {
   bool pointer_shown_ = true;
   // When the title's message gives way to the plain title again; -1: none.
   int64_t title_until_ms_ = -1;
+  // The title's message while in full screen (code page 866), drawn over
+  // the window until the title's message ends; empty: none.
+  std::string notice_;
   // The shown picture's palette indices: what changed is found against it,
   // and expose and resize redraw from it.
   std::vector<uint8_t> shown_;

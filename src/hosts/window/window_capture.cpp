@@ -1,0 +1,124 @@
+// Keeping what the window shows: PrintScreen's screenshot, Ctrl+Insert's
+// copy of the screen's text (to the clipboard and the primary selection)
+// and the pastes of Shift+Insert and the middle button, what went wrong said
+// in the title for a few seconds. Under X11 the selections are our own
+// (x11_selection.hpp); elsewhere SDL's clipboard serves.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <string>
+
+#include "hosts/common/capture.hpp"
+#include "hosts/common/console_text.hpp"
+#include "pc/fonts/fonts.hpp"
+#include "text/cp866.hpp"
+#include "hosts/window/sdl_host.hpp"
+#include "hosts/window/x11_selection.hpp"
+
+namespace kalvendo::platform {
+
+void SdlHost::ShowInTitle(const std::string& message) {
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + ": " + message).c_str());
+  title_until_ms_ = NowMs() + kTitleMessageMs;
+  // Full screen hides the title: the message shows on the screen instead.
+  const bool fullscreen =
+      own_fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  notice_ = fullscreen ? Utf8ToCp866(message) : std::string();
+  if (fullscreen) Redraw();
+}
+
+// The notice goes in the margin beside the picture when that holds 16
+// characters a line, else over the picture's top left corner; in the
+// picture's pixel size, white on black, wrapped at the box's width.
+SDL_Rect SdlHost::DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>& colours) {
+  if (notice_.empty()) return SDL_Rect{0, 0, 0, 0};
+  const PictureRect& rect = scaler_.Rect();
+  const int scale = std::max(1, rect.height / std::max(1, height_));
+  const int cell_width = 8 * scale, cell_height = 16 * scale;
+  int columns = rect.x / cell_width - 1;
+  if (columns < 16) columns = std::max(1, canvas->w / cell_width / 2);
+  const int length = static_cast<int>(notice_.size());
+  const int lines = (length + columns - 1) / columns;
+  SDL_Rect box{0, 0, (std::min(length, columns) + 1) * cell_width, (lines + 1) * cell_height};
+  box.w = std::min(box.w, canvas->w);
+  box.h = std::min(box.h, canvas->h);
+  SDL_FillRect(canvas, &box, colours[0]);
+  auto* pixels = static_cast<uint32_t*>(canvas->pixels);
+  const size_t pitch = static_cast<size_t>(canvas->pitch) / 4;
+  for (int i = 0; i < length; ++i) {
+    const int left = cell_width / 2 + (i % columns) * cell_width;
+    const int top = cell_height / 2 + (i / columns) * cell_height;
+    const uint8_t* glyph = fonts::kCell16[static_cast<uint8_t>(notice_[static_cast<size_t>(i)])];
+    for (int y = 0; y < cell_height && top + y < box.h; ++y) {
+      for (int x = 0; x < cell_width && left + x < box.w; ++x) {
+        if ((glyph[y / scale] & (0x80 >> (x / scale))) != 0) {
+          pixels[static_cast<size_t>(top + y) * pitch + static_cast<size_t>(left + x)] = colours[15];
+        }
+      }
+    }
+  }
+  return box;
+}
+
+void SdlHost::SaveScreen() {
+  Surface picture(width_, height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) picture.Set(x, y, shown_[static_cast<size_t>(y) * width_ + x]);
+  std::string path, why;
+  if (SaveScreenshot(picture, PicturesDirectory(), std::time(nullptr), path, why)) {
+    ShowInTitle("saved " + path);
+  } else {
+    ShowInTitle("could not save the screenshot: " + why);
+  }
+}
+
+void SdlHost::CopyText() {
+  const std::string text = ConsoleText(shown_console_);
+  bool copied = false;
+  if (selection_ != nullptr) {
+    copied = selection_->Offer(text, true, x_time_);
+    if (!copied) ShowInTitle("could not copy: another program kept the clipboard");
+  } else {
+    copied = SDL_SetClipboardText(text.c_str()) == 0;
+    SDL_SetPrimarySelectionText(text.c_str());
+    if (!copied) ShowInTitle(std::string("could not copy: ") + SDL_GetError());
+  }
+  if (copied) ShowInTitle("the screen's text is on the clipboard");
+}
+
+void SdlHost::PasteText(bool primary) {
+  paste_primary_ = primary;
+  if (selection_ != nullptr) {
+    PasteOutcome outcome;
+    std::string text;
+    if (!selection_->StartRead(primary, x_time_, NowMs(), outcome, text)) {
+      FinishPaste(outcome, text);
+    }
+    return;
+  }
+  char* text = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+  if (text == nullptr) return;
+  FinishPaste(PasteOutcome::kText, text);
+  SDL_free(text);
+}
+
+void SdlHost::FinishPaste(PasteOutcome outcome, const std::string& text) {
+  const std::string what = paste_primary_ ? "the selection" : "the clipboard";
+  switch (outcome) {
+    case PasteOutcome::kText:
+      for (const HostEvent& event : PastedKeys(text, kMaxLineInput)) pending_.Push(event);
+      break;
+    case PasteOutcome::kNoOwner:
+      break;
+    case PasteOutcome::kNoText:
+      ShowInTitle("nothing pasted: " + what + " holds no text");
+      break;
+    case PasteOutcome::kNoAnswer:
+      ShowInTitle("nothing pasted: " + what + "'s owner did not answer");
+      break;
+  }
+}
+
+}  // namespace kalvendo::platform
