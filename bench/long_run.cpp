@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   const int status = Run(host);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%d passes, exit status %d, peak resident %ld KiB\n", host.PassesAnswered(), status, usage.ru_maxrss);
+  std::printf("%d passes, exit status %d, peak resident %ld KiB\n", host.PassesAnswered(), status,
+              usage.ru_maxrss);
   return status == 0 && host.PassesAnswered() == passes && host.ScriptDone() ? 0 : 1;
 }

@@ -18,15 +18,15 @@
 #include <optional>
 #include <vector>
 
-#include "text/cp866.hpp"
 #include "app/dialogue.hpp"
+#include "app/screen.hpp"
 #include "key_script.hpp"
 #include "pc/crt.hpp"
 #include "pc/graph.hpp"
 #include "pc/runtime.hpp"
-#include "support/virtual_host.hpp"
 #include "reference_integer.hpp"
-#include "app/screen.hpp"
+#include "support/virtual_host.hpp"
+#include "text/cp866.hpp"
 
 namespace {
 
@@ -45,14 +45,16 @@ void CheckCursor() {
 }
 
 void CheckLine(const std::string& line) {
-  if (line.size() > static_cast<size_t>(kMaxLineInput)) Violation("line too long", static_cast<int>(line.size()));
+  if (line.size() > static_cast<size_t>(kMaxLineInput))
+    Violation("line too long", static_cast<int>(line.size()));
   for (const char c : line) {
     const auto code = static_cast<uint8_t>(c);
     if (code < 32 || code == 127) Violation("control character in a line", code);
   }
   const ParsedInteger parsed = ParseInteger(line);
   const std::optional<int32_t> expected = fuzz::ReferenceInteger(line);
-  if ((parsed.error_position == 0) != expected.has_value() || (expected && parsed.value != *expected)) {
+  if ((parsed.error_position == 0) != expected.has_value() ||
+      (expected && parsed.value != *expected)) {
     Violation("ParseInteger disagrees with the rules", parsed.error_position, parsed.value);
   }
 }
@@ -94,7 +96,8 @@ void RunOperations(const std::vector<Operation>& ops) {
       case kReadDayMonth: {
         CalendarDate date;
         ReadDayMonth(date);
-        if (!IsValidDayMonth(date.Day, date.Month)) Violation("day/month accepted", date.Day, date.Month);
+        if (!IsValidDayMonth(date.Day, date.Month))
+          Violation("day/month accepted", date.Day, date.Month);
         break;
       }
       case kReadYear:
@@ -103,7 +106,8 @@ void RunOperations(const std::vector<Operation>& ops) {
       case kAskYesNo: {
         const int x = WhereX(), y = WhereY();
         AskYesNo(prompt);
-        if (WhereX() != x || WhereY() != y) Violation("yes/no question moved the cursor", WhereX(), WhereY());
+        if (WhereX() != x || WhereY() != y)
+          Violation("yes/no question moved the cursor", WhereX(), WhereY());
         break;
       }
       case kGotoXY:

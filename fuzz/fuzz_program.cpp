@@ -19,13 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetScreenSize(kScreenWidth, kScreenHeight);
   const int status = kalvendo::Run(host);
   const char* broken = nullptr;
-  if (status != 0 && !(scripted_break && status == 255)) broken = "exit status";
-  else if (host.DisplayOpen()) broken = "display left open";
-  else if (!host.TerminalOutput().empty()) broken = "text on the terminal";
-  else if (WhereX() < 1 || WhereX() > kConsoleColumns || WhereY() < 1 || WhereY() > kConsoleRows) broken = "cursor outside the window";
+  if (status != 0 && !(scripted_break && status == 255))
+    broken = "exit status";
+  else if (host.DisplayOpen())
+    broken = "display left open";
+  else if (!host.TerminalOutput().empty())
+    broken = "text on the terminal";
+  else if (WhereX() < 1 || WhereX() > kConsoleColumns || WhereY() < 1 || WhereY() > kConsoleRows)
+    broken = "cursor outside the window";
   if (broken != nullptr) {
-    std::fprintf(stderr, "%s: status %d, cursor (%d, %d), terminal \"%s\"\n", broken, status, WhereX(), WhereY(),
-                 host.TerminalOutput().c_str());
+    std::fprintf(stderr, "%s: status %d, cursor (%d, %d), terminal \"%s\"\n", broken, status,
+                 WhereX(), WhereY(), host.TerminalOutput().c_str());
     std::abort();
   }
   SetHost(nullptr);

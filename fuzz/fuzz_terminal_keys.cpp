@@ -20,7 +20,8 @@ namespace {
 bool Same(const std::vector<HostEvent>& a, const std::vector<HostEvent>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].kind != b[i].kind || a[i].code != b[i].code || a[i].extended != b[i].extended) return false;
+    if (a[i].kind != b[i].kind || a[i].code != b[i].code || a[i].extended != b[i].extended)
+      return false;
   }
   return true;
 }
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(Same(at_once, in_pieces), "the keys depend on where the reads were cut");
 
   for (const HostEvent& event : at_once) {
-    Check(event.kind == EventKind::kKey || event.kind == EventKind::kCtrlBreak, "an event that is not a key");
+    Check(event.kind == EventKind::kKey || event.kind == EventKind::kCtrlBreak,
+          "an event that is not a key");
     Check(!event.extended || event.code != 0, "an extended key without a scan code");
   }
   return 0;

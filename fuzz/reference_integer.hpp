@@ -38,7 +38,8 @@ inline std::optional<int32_t> ReferenceInteger(std::string_view text) {
     return static_cast<int32_t>(static_cast<uint32_t>(negative ? -value : value));
   }
   if (magnitude > 0x80000000ull) return std::nullopt;
-  const long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+  const long long value =
+      negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
   if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(value);
 }

@@ -50,9 +50,9 @@ struct Curve {
 };
 
 constexpr Curve kCurves[] = {
-    {138, -33.5, {1, 1.0 / 3, 1.0 / 3}},      // physical, #FF5555
-    {168, -4, {1.0 / 3, 1, 1.0 / 3}},         // emotional, #55FF55
-    {198, -141, {1.0 / 3, 1.0 / 3, 1}},       // intellectual, #5555FF: falls at -42
+    {138, -33.5, {1, 1.0 / 3, 1.0 / 3}},  // physical, #FF5555
+    {168, -4, {1.0 / 3, 1, 1.0 / 3}},     // emotional, #55FF55
+    {198, -141, {1.0 / 3, 1.0 / 3, 1}},   // intellectual, #5555FF: falls at -42
 };
 
 struct Pixel {
@@ -88,7 +88,8 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 std::vector<double> CurveYs(const Curve& curve, double step) {
   std::vector<double> ys;
   for (double x = kChartLeft - 8; x <= kChartRight + 8 + step; x += step)
-    ys.push_back(kAxisY - kCurveAmplitude * std::sin(2 * kPi * (x - curve.rising_at) / curve.cycle_units));
+    ys.push_back(kAxisY -
+                 kCurveAmplitude * std::sin(2 * kPi * (x - curve.rising_at) / curve.cycle_units));
   return ys;
 }
 
@@ -115,14 +116,18 @@ std::vector<std::uint8_t> Draw(int size) {
         const double reach = curve_half + 1 / px_per_unit;
         const double from_x = kChartLeft - 8;
         const int first = std::max(0, static_cast<int>((x - reach - from_x) / step));
-        const int last = std::min(static_cast<int>(ys.size()) - 1, static_cast<int>((x + reach - from_x) / step) + 1);
+        const int last = std::min(static_cast<int>(ys.size()) - 1,
+                                  static_cast<int>((x + reach - from_x) / step) + 1);
         double distance = 1e9;
         for (int i = first; i < last; ++i)
-          distance = std::min(distance, SegmentDistance(x, y, from_x + i * step, ys[i], from_x + (i + 1) * step, ys[i + 1]));
+          distance = std::min(distance, SegmentDistance(x, y, from_x + i * step, ys[i],
+                                                        from_x + (i + 1) * step, ys[i + 1]));
         Over(p, kCurves[c].colour, clip * Coverage((distance - curve_half) * px_per_unit));
       }
       std::uint8_t* out = &rgba[(static_cast<size_t>(row) * size + col) * 4];
-      auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+      auto byte = [](double v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+      };
       out[0] = byte(p.a > 0 ? p.r / p.a : 0);
       out[1] = byte(p.a > 0 ? p.g / p.a : 0);
       out[2] = byte(p.a > 0 ? p.b / p.a : 0);
@@ -143,8 +148,8 @@ bool WritePng(const std::filesystem::path& path, int size, const std::vector<std
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 9);
   png_write_info(png, info);
   for (int row = 0; row < size; ++row)
@@ -172,7 +177,8 @@ bool WriteHeader(const std::filesystem::path& path,
     total += icons[i].size();
   }
   out << "};\n"
-         "inline constexpr std::uint8_t kWindowIconSet[" << total << "] = {\n";
+         "inline constexpr std::uint8_t kWindowIconSet["
+      << total << "] = {\n";
   size_t n = 0;
   for (const std::vector<std::uint8_t>& rgba : icons) {
     for (const std::uint8_t byte : rgba) {
@@ -182,9 +188,11 @@ bool WriteHeader(const std::filesystem::path& path,
   }
   out << "};\n"
          "// The one size for where only one is taken.\n"
-         "inline constexpr int kWindowIconSize = " << kWindowIconSize << ";\n"
-         "inline constexpr const std::uint8_t* kWindowIconRgba = kWindowIconSet + " << offset
-      << ";\n\n}  // namespace kalvendo\n";
+         "inline constexpr int kWindowIconSize = "
+      << kWindowIconSize
+      << ";\n"
+         "inline constexpr const std::uint8_t* kWindowIconRgba = kWindowIconSet + "
+      << offset << ";\n\n}  // namespace kalvendo\n";
   return static_cast<bool>(out.flush());
 }
 
@@ -211,7 +219,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path header = argv[2];
   std::vector<std::vector<std::uint8_t>> icons;
   for (int size : kSizes) {
-    const std::filesystem::path apps = dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    const std::filesystem::path apps =
+        dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::error_code error;
     std::filesystem::create_directories(apps, error);
     icons.push_back(Draw(size));

@@ -55,7 +55,8 @@ TEST_F(BiorhythmTest, ReportStatesFollowTheRemainders) {
 }
 
 TEST_F(BiorhythmTest, ReportLinesAreInTheCycleColoursAndTheAttributeIsRestored) {
-  SetTextAttr(0x1E);  // yellow on blue: the first lines take it, the cycle lines keep its background
+  SetTextAttr(
+      0x1E);  // yellow on blue: the first lines take it, the cycle lines keep its background
   PrintReport(D(1, 1, 1999), D(1, 1, 2000));
   EXPECT_EQ(Row(1), "365 дней со дня рождения");
   const struct {
@@ -64,7 +65,8 @@ TEST_F(BiorhythmTest, ReportLinesAreInTheCycleColoursAndTheAttributeIsRestored) 
   } rows[] = {{1, 0x1E}, {2, 0x1E}, {3, 0x1C}, {4, 0x1A}, {5, 0x19}};
   for (const auto& r : rows) {
     EXPECT_EQ(CellAttr(1, r.row), r.attr) << r.row;
-    EXPECT_EQ(CellColours(1, r.row), (1u << 0) | (1u << (r.attr & 15))) << r.row;  // the "-" or digit
+    EXPECT_EQ(CellColours(1, r.row), (1u << 0) | (1u << (r.attr & 15)))
+        << r.row;  // the "-" or digit
   }
   EXPECT_EQ(TextAttr(), 0x1E);
 }
@@ -94,7 +96,8 @@ TEST_F(BiorhythmTest, UncountableTargetsGetOneLineAndNoChart) {
 // Row of a curve point as an independent computation: the sine of the
 // day's true phase, rounded half away from zero.
 int CurveRow(int day_count, int period) {
-  const double value = 60 * std::sin(2 * M_PI * (((day_count % period) + period) % period) / period);
+  const double value =
+      60 * std::sin(2 * M_PI * (((day_count % period) + period) % period) / period);
   return 239 - static_cast<int>(std::lround(value));
 }
 

@@ -111,7 +111,8 @@ TEST(CalendarTest, DaysBetweenGivesNoCountForUnreachableTargets) {
       {D(1, 1, 1800), D(1, 1, 2000)},   // more than 65535 days ahead
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DaysBetween(c.from, c.to), std::nullopt) << DateToStr(c.from) << " .. " << DateToStr(c.to);
+    EXPECT_EQ(DaysBetween(c.from, c.to), std::nullopt)
+        << DateToStr(c.from) << " .. " << DateToStr(c.to);
   }
   CalendarDate start = D(1, 1, 1900);
   CalendarDate last = start;

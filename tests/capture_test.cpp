@@ -1,7 +1,6 @@
 // Keeping the screen: where screenshots go and that they never replace a
 // file, the console text a copy gives, and the keys a paste types.
 #include "hosts/common/capture.hpp"
-#include "hosts/common/console_text.hpp"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/console_text.hpp"
 #include "support/fixture.hpp"
 
 namespace kalvendo::testing {
@@ -112,7 +112,7 @@ TEST_F(ScratchHome, ScreenshotsAreNamedByTheTimeAndNeverReplaceAFile) {
   setenv("TZ", "UTC", 1);
   tzset();
   Surface picture;
-  picture.FillRect(0, 0, 9, 4, 12);  // a red bar at the top left
+  picture.FillRect(0, 0, 9, 4, 12);     // a red bar at the top left
   const std::time_t when = 1797933605;  // 2026-12-22 10:00:05 UTC
   std::string first, second, why;
   ASSERT_TRUE(SaveScreenshot(picture, home, when, first, why)) << why;

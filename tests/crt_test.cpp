@@ -61,7 +61,8 @@ TEST_F(CrtTest, TextColorKeepsBackgroundAndSetsBlinkOnlyFrom16) {
     uint8_t before;
     int colour;
     uint8_t after;
-  } cases[] = {{0x1F, 4, 0x14}, {0x1F, 20, 0x94}, {0x87, 2, 0x02}, {0x70, 15, 0x7F}, {0x07, 255, 0x8F}};
+  } cases[] = {
+      {0x1F, 4, 0x14}, {0x1F, 20, 0x94}, {0x87, 2, 0x02}, {0x70, 15, 0x7F}, {0x07, 255, 0x8F}};
   for (const auto& c : cases) {
     SetTextAttr(c.before);
     TextColor(c.colour);
@@ -107,11 +108,30 @@ TEST_F(CrtTest, LineEditorKeys) {
       {"backspace", type("abc\b\r"), "ab"},
       {"ctrl-s", type("abc\x13\x13\r"), "a"},
       {"backspace on empty", type("\b\ba\r"), "a"},
-      {"esc", type("abc\x1b" "d\r"), "d"},
-      {"ctrl-a", type("abc\x01" "e\r"), "e"},
-      {"del char 127", type("abc\x7f" "f\r"), "f"},
-      {"ignored controls", type("a\tb\x1a\x02\x0b" "c\r"), "abc"},
-      {"extended keys", [](VirtualHost& h) { h.Type("1"); h.Extended(59); h.Extended(77); h.Type("2\r"); }, "12"},
+      {"esc",
+       type("abc\x1b"
+            "d\r"),
+       "d"},
+      {"ctrl-a",
+       type("abc\x01"
+            "e\r"),
+       "e"},
+      {"del char 127",
+       type("abc\x7f"
+            "f\r"),
+       "f"},
+      {"ignored controls",
+       type("a\tb\x1a\x02\x0b"
+            "c\r"),
+       "abc"},
+      {"extended keys",
+       [](VirtualHost& h) {
+         h.Type("1");
+         h.Extended(59);
+         h.Extended(77);
+         h.Type("2\r");
+       },
+       "12"},
       {"cyrillic", [](VirtualHost& h) { h.TypeUtf8("Ёлка\r"); }, Cp866("Ёлка")},
   };
   for (const EditCase& c : cases) {
@@ -121,10 +141,14 @@ TEST_F(CrtTest, LineEditorKeys) {
 }
 
 TEST_F(CrtTest, CtrlDAndCtrlFRecallThePreviousLine) {
-  host.Type("hello\r").Type("\x04\x04\r").Type("x\x06\r").Type("hello world\x06\r").Type("\x06\x04\r");
+  host.Type("hello\r")
+      .Type("\x04\x04\r")
+      .Type("x\x06\r")
+      .Type("hello world\x06\r")
+      .Type("\x06\x04\r");
   EXPECT_EQ(ReadLine(), "hello");
-  EXPECT_EQ(ReadLine(), "he");     // two characters, one by one
-  EXPECT_EQ(ReadLine(), "xe");     // the rest of "he" after one typed character
+  EXPECT_EQ(ReadLine(), "he");  // two characters, one by one
+  EXPECT_EQ(ReadLine(), "xe");  // the rest of "he" after one typed character
   EXPECT_EQ(ReadLine(), "hello world");
   EXPECT_EQ(ReadLine(), "hello world");  // Ctrl-F took it all, Ctrl-D found nothing more
 }
@@ -214,7 +238,8 @@ TEST_F(TextModeTest, InputComesFromTheTerminal) {
 TEST_F(TextModeTest, EndOfInputIsARunTimeError) {
   std::string report;
   EXPECT_EQ(HaltStatus([] { ConReadLine(); }, &report), 100);
-  EXPECT_TRUE(std::regex_match(report, std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(report, std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
       << report;
 }
 

@@ -57,8 +57,8 @@ TEST(FontCells, BoxLinesReachTheCellEdges) {
     EXPECT_NE(std::find(horizontal.begin(), horizontal.end(), 0xFF), horizontal.end());
     const auto vertical = cell(0xB3);
     EXPECT_NE(vertical[0], 0);
-    EXPECT_TRUE(
-        std::all_of(vertical.begin(), vertical.end(), [&](uint8_t bits) { return bits == vertical[0]; }));
+    EXPECT_TRUE(std::all_of(vertical.begin(), vertical.end(),
+                            [&](uint8_t bits) { return bits == vertical[0]; }));
   }
 }
 
@@ -70,7 +70,8 @@ TEST(FontCells, HalfBlocksFillTheirOwnSide) {
   for (const Block& block : {Block{0xDD, 0xF0}, Block{0xDE, 0x0F}}) {
     for (auto cell : {Cell16, Cell8}) {
       const auto rows = cell(block.code);
-      EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [&](uint8_t bits) { return bits == block.row; }))
+      EXPECT_TRUE(
+          std::all_of(rows.begin(), rows.end(), [&](uint8_t bits) { return bits == block.row; }))
           << "code " << int{block.code};
     }
   }

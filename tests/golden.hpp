@@ -55,17 +55,19 @@ inline std::string CompareWithGolden(const platform::Surface& frame, const std::
   }
   platform::WritePng(frame, actual_path);
   return std::to_string(differing) + " pixels differ from " + golden_path + ", first at (" +
-         std::to_string(first_x) + "," + std::to_string(first_y) + "): " +
-         std::to_string(compared.At(first_x, first_y)) + " instead of " +
+         std::to_string(first_x) + "," + std::to_string(first_y) +
+         "): " + std::to_string(compared.At(first_x, first_y)) + " instead of " +
          std::to_string(golden.At(first_x, first_y)) + "; wrote " + actual_path;
 }
 
 #ifdef KALVENDO_GOLDEN_DIR
-inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame, const std::string& name,
+inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame,
+                                                const std::string& name,
                                                 bool prompt_shape_only = false) {
   std::filesystem::create_directories(KALVENDO_GOLDEN_DIR);
   const std::string base = std::string(KALVENDO_GOLDEN_DIR) + "/" + name;
-  const std::string failure = CompareWithGolden(frame, base + ".png", base + "-ACTUAL.png", prompt_shape_only);
+  const std::string failure =
+      CompareWithGolden(frame, base + ".png", base + "-ACTUAL.png", prompt_shape_only);
   if (failure.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << failure;
 }

@@ -246,9 +246,13 @@ TEST_F(GraphLineTest, AClippedLineShowsExactlyTheVisiblePartOfTheWholeLine) {
   const struct {
     int x1, y1, x2, y2;
   } lines[] = {
-      {-7, -3, 14, 9},          {12, -4, -2, 8},         {-32767, -100, 32767, 100},
-      {4, -32767, 5, 32767},    {32767, 32767, -32767, -32767},
-      {-20000, 3, 30000, 4},    {2, 1, 2, 1},
+      {-7, -3, 14, 9},
+      {12, -4, -2, 8},
+      {-32767, -100, 32767, 100},
+      {4, -32767, 5, 32767},
+      {32767, 32767, -32767, -32767},
+      {-20000, 3, 30000, 4},
+      {2, 1, 2, 1},
   };
   const ViewPortType view{4, 3, 11, 8, true};
   for (const auto& l : lines) {
@@ -302,12 +306,12 @@ TEST_F(GraphLineTest, AnInvalidViewportChangesNothing) {
   const struct {
     int x1, y1, x2, y2;
   } rejected[] = {
-      {5, 3, 4, 7},    // x2 < x1
-      {2, 6, 9, 5},    // y2 < y1
-      {-1, 3, 9, 7},   // left of the screen
-      {2, -1, 9, 7},   // above it
-      {2, 3, 16, 7},   // beyond GetMaxX = 15
-      {2, 3, 9, 12},   // beyond GetMaxY = 11
+      {5, 3, 4, 7},   // x2 < x1
+      {2, 6, 9, 5},   // y2 < y1
+      {-1, 3, 9, 7},  // left of the screen
+      {2, -1, 9, 7},  // above it
+      {2, 3, 16, 7},  // beyond GetMaxX = 15
+      {2, 3, 9, 12},  // beyond GetMaxY = 11
   };
   for (const auto& r : rejected) {
     SetViewPort(r.x1, r.y1, r.x2, r.y2, false);

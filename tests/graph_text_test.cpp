@@ -40,8 +40,8 @@ TEST_F(GraphTextTest, CellTextStartsAtThePointAndDrawsOnlyTheGlyph) {
       for (int x = 0; x < Screen().Width(); ++x) {
         const int cx = (x - left) / size, cy = (y - top) / size;
         const bool in_text = x >= left && y >= top && cx < 16 && cy < 8;
-        const bool lit =
-            in_text && (fonts::kCell8[static_cast<uint8_t>("Ab"[cx / 8])][cy] & (0x80 >> (cx % 8))) != 0;
+        const bool lit = in_text && (fonts::kCell8[static_cast<uint8_t>("Ab"[cx / 8])][cy] &
+                                     (0x80 >> (cx % 8))) != 0;
         glyph_pixels += lit;
         ASSERT_EQ(Screen().At(x, y), lit ? 14 : 1)
             << "pixel (" << x << ", " << y << ") at size " << size;
@@ -65,7 +65,8 @@ TEST_F(GraphTextTest, CellTextIsClippedToTheViewport) {
     for (int x = 0; x < Screen().Width(); ++x) {
       const bool inside = x >= 6 && x <= 14 && y >= 5 && y <= 9;
       any_visible |= inside && whole.At(x, y) != 0;
-      ASSERT_EQ(Screen().At(x, y), inside ? whole.At(x, y) : 0) << "pixel (" << x << ", " << y << ")";
+      ASSERT_EQ(Screen().At(x, y), inside ? whole.At(x, y) : 0)
+          << "pixel (" << x << ", " << y << ")";
     }
   }
   EXPECT_TRUE(any_visible);
@@ -75,9 +76,9 @@ TEST_F(GraphTextTest, StrokedFontMetrics) {
   const struct {
     int size, height, width_m;
   } cases[] = {
-      {4, 7, 8},    // the natural size: M is 7 high and 24 / 3 wide
+      {4, 7, 8},  // the natural size: M is 7 high and 24 / 3 wide
       {8, 14, 16},
-      {1, 2, 2},    // 21 / 12 and 24 / 12, rounded
+      {1, 2, 2},  // 21 / 12 and 24 / 12, rounded
   };
   for (const auto& c : cases) {
     SetTextStyle(kSmallFont, kHorizDir, c.size);
@@ -132,7 +133,9 @@ TEST_F(GraphTextTest, CharactersTheStrokedFontLacksAdvanceLikeABlank) {
   OutTextXY(0, 2, "A B");
   const Surface with_blank = Screen();
   ClearDevice();
-  OutTextXY(0, 2, "A\x80" "B");
+  OutTextXY(0, 2,
+            "A\x80"
+            "B");
   EXPECT_EQ(Picture(Screen()), Picture(with_blank));
   EXPECT_EQ(TextWidth("\x01\x80\xFF"), 3 * TextWidth(" "));
   EXPECT_GT(TextWidth(" "), 0);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "text/cp866.hpp"
 #include "support/virtual_host.hpp"
+#include "text/cp866.hpp"
 
 namespace kalvendo::testing {
 
@@ -97,7 +97,8 @@ inline std::string UncountedLine(TypedDate birth, TypedDate target) {
   } lines[] = {
       {!target_real, "Даты " + DateText(target) + " не существует"},
       {behind, "Дата " + DateText(target) + " раньше даты рождения"},
-      {target_real && !behind && !IsReal(birth), "Даты рождения " + DateText(birth) + " не существует"},
+      {target_real && !behind && !IsReal(birth),
+       "Даты рождения " + DateText(birth) + " не существует"},
       {target_real && !behind && IsReal(birth),
        "Дата " + DateText(target) + " позже даты рождения более чем на 65535 дней"},
   };
@@ -199,10 +200,12 @@ class LongRunScript {
 
   void TypeYear(int year) {
     // Lines the year field turns down (wiped, asked again) or skips (empty).
-    static const char* const kRejected[] = {"19x5", "abc", "$", "-", "+", "99999999999",
-                                            "$1FFFFFFFF", "1975x junk", "$G", "2147483648"};
+    static const char* const kRejected[] = {"19x5", "abc",         "$",          "-",
+                                            "+",    "99999999999", "$1FFFFFFFF", "1975x junk",
+                                            "$G",   "2147483648"};
     while (Chance(15)) {
-      Type(Chance(70) ? std::string(Pick(kRejected)) + "\r" : std::string(Uniform(0, 3), ' ') + "\r");
+      Type(Chance(70) ? std::string(Pick(kRejected)) + "\r"
+                      : std::string(Uniform(0, 3), ' ') + "\r");
     }
     Slip();
     std::string text;
@@ -213,11 +216,21 @@ class LongRunScript {
         text = hex;
         break;
       }
-      case 1: text = std::to_string(year - 65536); break;  // the low 16 bits are the year
-      case 2: text = std::to_string(year + 65536 * Uniform(1, 3)); break;
-      case 3: text = "+" + std::to_string(year); break;
-      case 4: text = "000" + std::to_string(year); break;
-      default: text = std::to_string(year); break;
+      case 1:
+        text = std::to_string(year - 65536);
+        break;  // the low 16 bits are the year
+      case 2:
+        text = std::to_string(year + 65536 * Uniform(1, 3));
+        break;
+      case 3:
+        text = "+" + std::to_string(year);
+        break;
+      case 4:
+        text = "000" + std::to_string(year);
+        break;
+      default:
+        text = std::to_string(year);
+        break;
     }
     if (Chance(10)) text = std::string(Uniform(1, 3), ' ') + text;
     static const char* const kTails[] = {" junk", "  1999", " x y z"};
@@ -227,13 +240,14 @@ class LongRunScript {
 
   void TypeDayMonth(int day, int month) {
     // Fields turned down: impossible pairs, no slash, no number, a year too.
-    static const char* const kRejected[] = {"30/2", "31/4", "0/5", "13/13", "1/0", "32/1",
-                                            "1/1/2000", "abc", "", "5", "/", "x/1"};
+    static const char* const kRejected[] = {"30/2",     "31/4", "0/5", "13/13", "1/0", "32/1",
+                                            "1/1/2000", "abc",  "",    "5",     "/",   "x/1"};
     while (Chance(15)) Type(std::string(Pick(kRejected)) + "\r");
     Slip();
     std::string text = std::to_string(day) + "/" + std::to_string(month);
     if (Chance(10)) {
-      text = (day < 10 ? "0" : "") + std::to_string(day) + "/" + (month < 10 ? "0" : "") + std::to_string(month);
+      text = (day < 10 ? "0" : "") + std::to_string(day) + "/" + (month < 10 ? "0" : "") +
+             std::to_string(month);
     } else if (Chance(5) && text.size() < 5) {
       text = " " + text;
     }
@@ -245,10 +259,14 @@ class LongRunScript {
 
   int RandomYear() {
     switch (Uniform(0, 4)) {
-      case 0: return Uniform(0, 100);
-      case 1: return Uniform(65436, 65535);
-      case 2: return Uniform(0, 65535);
-      default: return Uniform(1900, 2026);
+      case 0:
+        return Uniform(0, 100);
+      case 1:
+        return Uniform(65436, 65535);
+      case 2:
+        return Uniform(0, 65535);
+      default:
+        return Uniform(1900, 2026);
     }
   }
 
@@ -268,15 +286,19 @@ class LongRunScript {
         static const int64_t kOffsets[] = {0, 1, 19, 20, 21, 65534, 65535, 65536, -1, -20};
         return FromOrdinal(Ordinal(base) + Pick(kOffsets));
       }
-      case 1: return FromOrdinal(Ordinal(base) + Uniform(0, 65535));
+      case 1:
+        return FromOrdinal(Ordinal(base) + Uniform(0, 65535));
       case 2: {  // 29 February of a common year near the birth
         int year = (birth.year + Uniform(-3, 3) + 65536) % 65536;
         if (IsLeap(year)) year = (year + 1) % 65536;
         return {29, 2, year};
       }
-      case 3: return RandomDate((birth.year + Uniform(180, 400)) % 65536);  // far ahead
-      case 4: return RandomDate(RandomYear());
-      default: return FromOrdinal(Ordinal(base) + Uniform(-400, 20000));
+      case 3:
+        return RandomDate((birth.year + Uniform(180, 400)) % 65536);  // far ahead
+      case 4:
+        return RandomDate(RandomYear());
+      default:
+        return FromOrdinal(Ordinal(base) + Uniform(-400, 20000));
     }
   }
 
@@ -284,11 +306,21 @@ class LongRunScript {
     // Keys the yes/no question drops: a blank, a letter, a digit, Up, F1.
     while (Chance(20)) {
       switch (Uniform(0, 4)) {
-        case 0: Key(' '); break;
-        case 1: Key('x'); break;
-        case 2: Key('5'); break;
-        case 3: Extended(72); break;
-        default: Extended(59); break;
+        case 0:
+          Key(' ');
+          break;
+        case 1:
+          Key('x');
+          break;
+        case 2:
+          Key('5');
+          break;
+        case 3:
+          Extended(72);
+          break;
+        default:
+          Extended(59);
+          break;
       }
     }
     if (Chance(30)) {
@@ -312,14 +344,21 @@ class LongRunScript {
       Key(27);
     } else {
       switch (Uniform(0, 4)) {
-        case 0: Key(13); break;
-        case 1: Key(' '); break;
+        case 0:
+          Key(13);
+          break;
+        case 1:
+          Key(' ');
+          break;
         case 2: {
-          static const uint8_t kFunctionKeys[] = {59, 60, 64, 68, 133, 134};  // F1, F2, F6, F10, F11, F12
+          static const uint8_t kFunctionKeys[] = {59, 60,  64,
+                                                  68, 133, 134};  // F1, F2, F6, F10, F11, F12
           Extended(Pick(kFunctionKeys));
           break;
         }
-        case 3: Key('q'); break;
+        case 3:
+          Key('q');
+          break;
         default: {
           static const uint8_t kOthers[] = {'1', 8, 9, 127};
           Key(Pick(kOthers));

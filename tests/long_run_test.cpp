@@ -37,7 +37,8 @@ class WatchedHost : public VirtualHost {
 int FindRows(const std::vector<std::string>& lines, int from = 1) {
   for (int row = from; row + static_cast<int>(lines.size()) - 1 <= kConsoleRows; ++row) {
     bool all = true;
-    for (size_t i = 0; i < lines.size() && all; ++i) all = RowText(row + static_cast<int>(i)) == lines[i];
+    for (size_t i = 0; i < lines.size() && all; ++i)
+      all = RowText(row + static_cast<int>(i)) == lines[i];
     if (all) return row;
   }
   return 0;
@@ -67,8 +68,8 @@ TEST_F(LongRunTest, TenThousandPassesInOneRunEachShowTheirReport) {
     // The end-of-pass key is only read at the prompt, so the report is up.
     if (FindRows(pass.report) == 0 && failures.size() < 3) {
       std::ostringstream why;
-      why << "pass " << next + 1 << ", born " << DateText(pass.birth) << ", target " << DateText(pass.target)
-          << ": expected\n";
+      why << "pass " << next + 1 << ", born " << DateText(pass.birth) << ", target "
+          << DateText(pass.target) << ": expected\n";
       for (const std::string& line : pass.report) why << "  |" << Cp866ToUtf8(line) << "\n";
       why << "on the screen\n" << Grid();
       failures.push_back(why.str());
@@ -93,50 +94,79 @@ TEST_F(LongRunTest, DatesAtTheEdges) {
     const char* year;
     std::vector<std::string> report;  // UTF-8, from row 7 on
   } cases[] = {
-      {"0", "1/1", "31/12", "65535", {"Дата 31/12/65535 позже даты рождения более чем на 65535 дней"}},
+      {"0",
+       "1/1",
+       "31/12",
+       "65535",
+       {"Дата 31/12/65535 позже даты рождения более чем на 65535 дней"}},
       // The 16-bit year steps from 65535 on to 0.
-      {"65535", "31/12", "1/1", "0",
-       {"1 дней со дня рождения", "Ваше состояние на 1/1/0:", "- физический подъем", "- эмоциональный подъем",
-        "- интеллектуальный подъем"}},
-      {"$FFFF", "1/6", "1/6", "-65536",
-       {"366 дней со дня рождения", "Ваше состояние на 1/6/0:", "- физический спад", "- эмоциональный подъем",
-        "- интеллектуальный подъем"}},
-      {"65535", "31/12", "31/12", "65535",
+      {"65535",
+       "31/12",
+       "1/1",
+       "0",
+       {"1 дней со дня рождения", "Ваше состояние на 1/1/0:", "- физический подъем",
+        "- эмоциональный подъем", "- интеллектуальный подъем"}},
+      {"$FFFF",
+       "1/6",
+       "1/6",
+       "-65536",
+       {"366 дней со дня рождения", "Ваше состояние на 1/6/0:", "- физический спад",
+        "- эмоциональный подъем", "- интеллектуальный подъем"}},
+      {"65535",
+       "31/12",
+       "31/12",
+       "65535",
        {"0 дней со дня рождения", "Ваше состояние на 31/12/65535:", "- физический подъем",
         "- эмоциональный подъем", "- интеллектуальный подъем"}},
       {"65535", "31/12", "30/12", "65535", {"Дата 30/12/65535 раньше даты рождения"}},
       {"1975", "17/11", "16/11", "1975", {"Дата 16/11/1975 раньше даты рождения"}},
       // The largest count: 65535 days from 1/1/0 is 5/6/179; a day more is too far.
-      {"0", "1/1", "5/6", "179",
+      {"0",
+       "1/1",
+       "5/6",
+       "179",
        {"65535 дней со дня рождения", "Ваше состояние на 5/6/179:", "- физический подъем",
         "- эмоциональный спад", "- интеллектуальный спад"}},
       {"0", "1/1", "6/6", "179", {"Дата 6/6/179 позже даты рождения более чем на 65535 дней"}},
       // 29 February of a common year is followed by 2 March; 1 March is never met.
-      {"2001", "29/2", "2/3", "2001",
-       {"1 дней со дня рождения", "Ваше состояние на 2/3/2001:", "- физический подъем", "- эмоциональный подъем",
-        "- интеллектуальный подъем"}},
+      {"2001",
+       "29/2",
+       "2/3",
+       "2001",
+       {"1 дней со дня рождения", "Ваше состояние на 2/3/2001:", "- физический подъем",
+        "- эмоциональный подъем", "- интеллектуальный подъем"}},
       {"2001", "29/2", "1/3", "2001", {"Даты рождения 29/2/2001 не существует"}},
-      {"2001", "29/2", "29/2", "2001",
+      {"2001",
+       "29/2",
+       "29/2",
+       "2001",
        {"0 дней со дня рождения", "Ваше состояние на 29/2/2001:", "- физический подъем",
         "- эмоциональный подъем", "- интеллектуальный подъем"}},
       {"2000", "1/1", "29/2", "2003", {"Даты 29/2/2003 не существует"}},
       // Every fourth year is a leap year, 1900 too.
-      {"1900", "29/2", "1/3", "1900",
-       {"1 дней со дня рождения", "Ваше состояние на 1/3/1900:", "- физический подъем", "- эмоциональный подъем",
-        "- интеллектуальный подъем"}},
+      {"1900",
+       "29/2",
+       "1/3",
+       "1900",
+       {"1 дней со дня рождения", "Ваше состояние на 1/3/1900:", "- физический подъем",
+        "- эмоциональный подъем", "- интеллектуальный подъем"}},
   };
   for (const auto& c : cases) {
-    const std::string where = std::string(c.birth_day_month) + "/" + c.birth_year + " to " + c.day_month + "/" + c.year;
+    const std::string where =
+        std::string(c.birth_day_month) + "/" + c.birth_year + " to " + c.day_month + "/" + c.year;
     VirtualHost host;
     host.SetToday({kToday.year, kToday.month, kToday.day});
     host.SetQuitStatus(kRanOutStatus);
-    host.Type(std::string(c.birth_year) + "\r").Type(std::string(c.birth_day_month) + "\r").Key('n');
+    host.Type(std::string(c.birth_year) + "\r")
+        .Type(std::string(c.birth_day_month) + "\r")
+        .Key('n');
     host.Type(std::string(c.day_month) + "\r").Type(std::string(c.year) + "\r").Pause(1000).Key(27);
     ASSERT_EQ(kalvendo::Run(host), 0) << where;
     EXPECT_TRUE(host.ScriptDone()) << where;
 
     EXPECT_EQ(Row(3), std::string("Введите год своего рождения: ") + c.birth_year) << where;
-    EXPECT_EQ(Row(4), std::string("Введите дату своего рождения [день/месяц]: ") + c.birth_day_month)
+    EXPECT_EQ(Row(4),
+              std::string("Введите дату своего рождения [день/месяц]: ") + c.birth_day_month)
         << where;
     EXPECT_EQ(Row(5), std::string("Дата [день/месяц]: ") + c.day_month) << where;
     EXPECT_EQ(Row(6), std::string("Год: ") + c.year) << where;
@@ -149,7 +179,8 @@ TEST_F(LongRunTest, DatesAtTheEdges) {
     const Surface& shown = host.LastPresented();
     if (rows > 1) {
       for (const uint8_t colour : {12, 10, 9}) {
-        EXPECT_GT(CountColour(shown, 0, 170, 639, 310, colour), 20) << where << ", colour " << int(colour);
+        EXPECT_GT(CountColour(shown, 0, 170, 639, 310, colour), 20)
+            << where << ", colour " << int(colour);
       }
       EXPECT_GT(CountColour(shown, 0, 239, 639, 239, 15), 500) << where;
     } else {

@@ -1,11 +1,11 @@
 // Text mode's terminal on standard input: lines as typed, and an endless
 // line that costs no more than its kept part.
-#include "hosts/posix/posix_host.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include "hosts/posix/posix_host.hpp"
 
 namespace kalvendo::testing {
 namespace {

@@ -1,9 +1,8 @@
 // Whole runs of the program on the scripted host: passes as a person types
 // them, compared with reviewed golden screens, and how runs end.
-#include "app/kalvendo.hpp"
-
 #include <regex>
 
+#include "app/kalvendo.hpp"
 #include "golden.hpp"
 #include "support/fixture.hpp"
 
@@ -36,9 +35,9 @@ TEST_F(ProgramTest, PassWithTodaysDate) {
   EXPECT_EQ(Row(4), "Введите дату своего рождения [день/месяц]: 17/11");
   EXPECT_EQ(Row(5), "18663 дней со дня рождения");  // 17/11/1975 .. 22/12/2026
   EXPECT_EQ(Row(6), "Ваше состояние на 22/12/2026:");
-  EXPECT_EQ(Row(7), "- физический подъем");       // 18663 mod 23 = 10
-  EXPECT_EQ(Row(8), "- эмоциональный спад");      // mod 28 = 15
-  EXPECT_EQ(Row(9), "- интеллектуальный спад");   // mod 33 = 18
+  EXPECT_EQ(Row(7), "- физический подъем");      // 18663 mod 23 = 10
+  EXPECT_EQ(Row(8), "- эмоциональный спад");     // mod 28 = 15
+  EXPECT_EQ(Row(9), "- интеллектуальный спад");  // mod 33 = 18
   EXPECT_EQ(Row(10), "");
   EXPECT_TRUE(MatchesGolden(host.LastPresented(), "pass_today"));
 }
@@ -76,15 +75,18 @@ TEST_F(ProgramTest, EnglishPassesSpeakEnglishWhereTheyAskAndReport) {
         {6, "Year: 2000"},
         {7, "8811 days since birth"},
         {8, "Your state on 1/1/2000:"},
-        {9, "- physical rising"},       // 8811 mod 23 = 2
-        {10, "- emotional falling"},    // mod 28 = 19
+        {9, "- physical rising"},         // 8811 mod 23 = 2
+        {10, "- emotional falling"},      // mod 28 = 19
         {11, "- intellectual rising"}}},  // mod 33 = 0
-      {"1975\r17/11\r", {{5, "Calculate for today's date [y/n] ?"}}},  // still waiting for the answer
+      {"1975\r17/11\r",
+       {{5, "Calculate for today's date [y/n] ?"}}},  // still waiting for the answer
       // н answers yes as in Russian: 18663 days to 22/12/2026.
-      {"1975\r17/11\rн", {{7, "- physical rising"}, {8, "- emotional falling"}, {9, "- intellectual falling"}}},
+      {"1975\r17/11\rн",
+       {{7, "- physical rising"}, {8, "- emotional falling"}, {9, "- intellectual falling"}}},
       {"1975\r17/11\rт29/2\r2001\r", {{7, "The date 29/2/2001 does not exist"}}},
       {"2000\r5/5\rn4/5\r2000\r", {{7, "The date 4/5/2000 is before the date of birth"}}},
-      {"1800\r1/1\rn1/1\r2000\r", {{7, "The date 1/1/2000 is more than 65535 days after the date of birth"}}},
+      {"1800\r1/1\rn1/1\r2000\r",
+       {{7, "The date 1/1/2000 is more than 65535 days after the date of birth"}}},
   };
   // Each run ends where its keys run out, the screen as they left it.
   for (const auto& c : cases) {

@@ -35,7 +35,8 @@ Target ScaleAll(const std::vector<uint8_t>& picture, int pw, int ph, int tw, int
   Target target(tw, th);
   Scaler scaler;
   scaler.Prepare(pw, ph, FitPicture(pw, ph, tw, th));
-  scaler.DrawRows(picture.data(), Greys(), target.pixels.data(), static_cast<size_t>(tw), 0, ph - 1);
+  scaler.DrawRows(picture.data(), Greys(), target.pixels.data(), static_cast<size_t>(tw), 0,
+                  ph - 1);
   return target;
 }
 
@@ -51,10 +52,9 @@ TEST(ScalerTest, PictureFillsTheLargestRectangleOfItsShapeCentred) {
   struct Case {
     int tw, th, x, y, w, h;
   } cases[] = {
-      {640, 480, 0, 0, 640, 480},       {1280, 960, 0, 0, 1280, 960},
-      {1366, 768, 171, 0, 1024, 768},   {1000, 700, 33, 0, 933, 700},
-      {1200, 900, 0, 0, 1200, 900},     {3840, 2160, 480, 0, 2880, 2160},
-      {800, 1200, 0, 300, 800, 600},    {0, 0, 0, 0, 1, 1},
+      {640, 480, 0, 0, 640, 480},    {1280, 960, 0, 0, 1280, 960}, {1366, 768, 171, 0, 1024, 768},
+      {1000, 700, 33, 0, 933, 700},  {1200, 900, 0, 0, 1200, 900}, {3840, 2160, 480, 0, 2880, 2160},
+      {800, 1200, 0, 300, 800, 600}, {0, 0, 0, 0, 1, 1},
   };
   for (const Case& c : cases) {
     const PictureRect rect = FitPicture(640, 480, c.tw, c.th);
@@ -100,7 +100,7 @@ TEST(ScalerTest, BetweenWholeFactorsOnlyEdgesBlend) {
   std::vector<uint8_t> picture(pw * ph, 1);
   for (int y = 1; y <= 3; ++y)
     for (int x = 2; x <= 6; ++x) picture[y * pw + x] = 12;  // the block
-  picture[0 * pw + 9] = 15;                                   // a lone corner pixel
+  picture[0 * pw + 9] = 15;                                 // a lone corner pixel
   const Target target = ScaleAll(picture, pw, ph, tw, th);
   const auto colours = Greys();
   for (int ty = 0; ty < th; ++ty) {

@@ -1,11 +1,11 @@
 // The terminal's key bytes as the program receives them: each row is what a
 // terminal sends and the PC codes the window would give for the same keys.
+#include "hosts/terminal/terminal_keys.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "hosts/terminal/terminal_keys.hpp"
 
 namespace kalvendo::testing {
 namespace {
@@ -49,7 +49,7 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
       {"\t", "9"},
       {"\x1b", "27"},
       {"\x03", "^C"},
-      {"\x04\x06", "4 6"},  // Ctrl+D, Ctrl+F of the line editor
+      {"\x04\x06", "4 6"},              // Ctrl+D, Ctrl+F of the line editor
       {"\xd0\xbd\xd0\x9d", "173 141"},  // Cyrillic н, Н in code page 866
       {"\xd1\x91", "241"},              // ё
       {"\xe2\x82\xac", ""},             // € has no code page 866 form
@@ -59,36 +59,43 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
       {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "0,82 0,83 0,73 0,81"},
       {"\x1bOP\x1bOQ\x1bOR\x1bOS", "0,59 0,60 0,61 0,62"},
       {"\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", "0,63 0,64 0,68 0,133 0,134"},
-      {"\x1b[[A\x1b[[E", "0,59 0,63"},     // the Linux console's F1, F5
+      {"\x1b[[A\x1b[[E", "0,59 0,63"},                     // the Linux console's F1, F5
       {"\x1b[1;2P\x1b[1;5P\x1b[1;3P", "0,84 0,94 0,104"},  // Shift/Ctrl/Alt+F1
       {"\x1b[1;5A\x1b[1;3D\x1b[3;5~", "0,141 0,155 0,147"},
-      {"\x1b[24;2~", "0,136"},            // Shift+F12
-      {"\x1b[Z", "0,15"},                 // Shift+Tab
+      {"\x1b[24;2~", "0,136"},                      // Shift+F12
+      {"\x1b[Z", "0,15"},                           // Shift+Tab
       {"\x1b[2^\x1bOa\x1b[a", "0,146 0,141 0,72"},  // rxvt's Ctrl+Ins, Ctrl+Up, Shift+Up
-      {"\x1bx\x1bX", "0,45 0,45"},        // Alt+X
+      {"\x1bx\x1bX", "0,45 0,45"},                  // Alt+X
       // Esc and a character is Alt with it, never Esc: what the window gives
       // for Alt+1, Alt+Enter (its own key), Alt+н is nothing.
-      {"\x1b" "1", ""},
+      {"\x1b"
+       "1",
+       ""},
       {"\x1b\r", ""},
       {"\x1b\xd0\xbd", ""},
       {"\x1b\t\x1b\x7f", "9 8"},  // Alt+Tab, Alt+Backspace as in the window
-      {"\x1b\x1b[A", "0,152"},        // Alt+Up as rxvt sends it
-      {"\x1b\x1b", "27"},             // Alt+Esc is Esc in the window too
+      {"\x1b\x1b[A", "0,152"},    // Alt+Up as rxvt sends it
+      {"\x1b\x1b", "27"},         // Alt+Esc is Esc in the window too
       // A paste gives its first line's printable characters, nothing else.
-      {"\x1b[200~12\x03\x1b" "34\x1b[A\x1b]0;x\x07\x1b[201~5", "49 50 51 52 91 65 93 48 59 120 53"},
+      {"\x1b[200~12\x03\x1b"
+       "34\x1b[A\x1b]0;x\x07\x1b[201~5",
+       "49 50 51 52 91 65 93 48 59 120 53"},
       {"\x1b[200~1/1\r\n\x1b\x1b[201~\r", "49 47 49 13"},
       {"\x1b]0;a title never ended", ""},  // the wait ends it
-      {"\x1b[<0;10;5M\x1b[201~a", "97"},  // a mouse report and a paste's end name no key
-      {"\x1b_Gi=31;OK\x1b\\a", "97"},  // a terminal's answers are not keys
-      {"\x1b]11;rgb:0/0/0\x07" "b\x1b]0;t\x1b\\", "98"},
-      {"\x1b_G\x1b[A", "0,72"},          // a string cut short by a new sequence
-      {"\x1b[12", "49 50"},               // cut off for good: Alt+[, then the bytes as text
-      {"\x1b[1\x03", "^C"},               // a control byte breaks a sequence and counts
-      {"\xff\xfe\xd0", ""},               // broken UTF-8
-      {"a\xd0\x1b[A", "97 0,72"},          // a character cut off by a sequence
+      {"\x1b[<0;10;5M\x1b[201~a", "97"},   // a mouse report and a paste's end name no key
+      {"\x1b_Gi=31;OK\x1b\\a", "97"},      // a terminal's answers are not keys
+      {"\x1b]11;rgb:0/0/0\x07"
+       "b\x1b]0;t\x1b\\",
+       "98"},
+      {"\x1b_G\x1b[A", "0,72"},    // a string cut short by a new sequence
+      {"\x1b[12", "49 50"},        // cut off for good: Alt+[, then the bytes as text
+      {"\x1b[1\x03", "^C"},        // a control byte breaks a sequence and counts
+      {"\xff\xfe\xd0", ""},        // broken UTF-8
+      {"a\xd0\x1b[A", "97 0,72"},  // a character cut off by a sequence
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(Decode(c.bytes), c.codes) << "bytes: " << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(Decode(c.bytes), c.codes)
+        << "bytes: " << ::testing::PrintToString(std::string(c.bytes));
   }
 }
 
@@ -98,8 +105,8 @@ TEST(TerminalKeysTest, TheWaitEndsAnEscAStringAndNothingElse) {
     std::vector<std::string> reads;
     const char* codes;
   } kCases[] = {
-      {{"\x1b", "1"}, "27 49"},                    // a lone Esc after the wait is Esc
-      {{"\x1b]0;never ended", "a\x1b[A"}, "97 0,72"},  // the keys after it count
+      {{"\x1b", "1"}, "27 49"},                             // a lone Esc after the wait is Esc
+      {{"\x1b]0;never ended", "a\x1b[A"}, "97 0,72"},       // the keys after it count
       {{"\x1b[200~a\x03", "b\x1b[201", "~c"}, "97 98 99"},  // a paste spans waits
   };
   for (const auto& c : kCases) {

@@ -38,16 +38,22 @@ TEST(TextTest, MalformedBytesDecodeOneByOneAsReplacement) {
     const char* utf8;
     std::u32string expected;
   } cases[] = {
-      {"a\xD0\xBD" "b", {U'a', U'н', U'b'}},
+      {"a\xD0\xBD"
+       "b",
+       {U'a', U'н', U'b'}},
       {"\xF0\x9F\x98\x80", {0x1F600}},
-      {"\x80", {R}},                          // a stray continuation byte
-      {"\xD0", {R}},                          // cut off
-      {"\xD0" "a", {R, U'a'}},                // lead byte without its continuation
-      {"\xE2\x82" "a", {R, R, U'a'}},         // the continuation byte stands alone then
-      {"\xC0\x80", {R, R}},                   // an overlong NUL
-      {"\xE0\x80\xAF", {R, R, R}},            // an overlong '/'
-      {"\xED\xA0\x80", {R, R, R}},            // a surrogate
-      {"\xF4\x90\x80\x80", {R, R, R, R}},     // above U+10FFFF
+      {"\x80", {R}},  // a stray continuation byte
+      {"\xD0", {R}},  // cut off
+      {"\xD0"
+       "a",
+       {R, U'a'}},  // lead byte without its continuation
+      {"\xE2\x82"
+       "a",
+       {R, R, U'a'}},                      // the continuation byte stands alone then
+      {"\xC0\x80", {R, R}},                // an overlong NUL
+      {"\xE0\x80\xAF", {R, R, R}},         // an overlong '/'
+      {"\xED\xA0\x80", {R, R, R}},         // a surrogate
+      {"\xF4\x90\x80\x80", {R, R, R, R}},  // above U+10FFFF
       {"\xFF\xFE", {R, R}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.utf8), c.expected) << c.utf8;
@@ -60,8 +66,8 @@ TEST(TextTest, CutOffCountsOnlyPrefixesThatCanStillComplete) {
     const char* utf8;
     size_t held;
   } cases[] = {
-      {"", 0},         {"ab", 0},          {"a\xD0", 1},      {"\xE2\x82", 2},
-      {"\xF0\x9F\x98", 3}, {"\xD0\xBD", 0}, {"\xE0\x80", 0},  // an overlong start never completes
+      {"", 0},         {"ab", 0},       {"a\xD0", 1}, {"\xE2\x82", 2}, {"\xF0\x9F\x98", 3},
+      {"\xD0\xBD", 0}, {"\xE0\x80", 0},  // an overlong start never completes
       {"\x80", 0},     {"\xFF", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8CutOff(c.utf8), c.held) << c.utf8;

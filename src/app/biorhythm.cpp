@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "text/cp866.hpp"
-#include "text/strings.hpp"
+#include "app/screen.hpp"
+#include "app/texts.hpp"
 #include "pc/crt.hpp"
 #include "pc/graph.hpp"
 #include "pc/runtime.hpp"
-#include "app/screen.hpp"
-#include "app/texts.hpp"
+#include "text/cp866.hpp"
+#include "text/strings.hpp"
 
 namespace kalvendo {
 
@@ -117,7 +117,8 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
   SetColor(14);
   const std::string target_label = DateToStr(target);
   const int centre_x = GetMaxX() / 2;
-  OutTextXY(centre_x, ChartY(static_cast<int16_t>(TextHeight(target_label) + kLabelGapPx)), target_label);
+  OutTextXY(centre_x, ChartY(static_cast<int16_t>(TextHeight(target_label) + kLabelGapPx)),
+            target_label);
   Line(centre_x, ChartY(0), centre_x, ChartY(kTickPx));
 
   target = WindowStart(target);

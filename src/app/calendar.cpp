@@ -2,9 +2,9 @@
 // odd dates (29/2 of a common year, year 65535) step without surprises.
 #include "app/calendar.hpp"
 
+#include "pc/host.hpp"
 #include "text/cp866.hpp"
 #include "text/strings.hpp"
-#include "pc/host.hpp"
 
 namespace kalvendo {
 
@@ -26,10 +26,19 @@ void NextDay(CalendarDate& date) {
         overflow = 28;
       }
       break;
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
       if (date.Day > 31) overflow = 31;
       break;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
       if (date.Day > 30) overflow = 30;
       break;
     default:
@@ -54,10 +63,19 @@ void PrevDay(CalendarDate& date) {
     case 3:
       date.Day = date.Year % 4 == 0 ? 29 : 28;
       break;
-    case 1: case 2: case 4: case 6: case 8: case 9: case 11:
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+    case 9:
+    case 11:
       date.Day = 31;
       break;
-    case 5: case 7: case 10: case 12:
+    case 5:
+    case 7:
+    case 10:
+    case 12:
       date.Day = 30;
       break;
     default:

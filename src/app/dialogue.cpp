@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "text/cp866.hpp"
-#include "text/strings.hpp"
 #include "pc/crt.hpp"
 #include "pc/runtime.hpp"
+#include "text/cp866.hpp"
+#include "text/strings.hpp"
 
 namespace kalvendo {
 
@@ -96,7 +96,8 @@ ParsedInteger ParseInteger(std::string_view text) {
   const int digits_start = i;
   uint64_t magnitude = 0;
   for (; i < length; ++i) {
-    const int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    const int digit =
+        hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return {0, i + 1};
     magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
@@ -125,13 +126,16 @@ void ReadDayMonth(CalendarDate& date) {
     // '.' is what the '/' key gives on a Russian layout, and how Russian
     // dates are written.
     const size_t separator = text.find_first_of("/.");
-    const std::string day_text = separator == std::string::npos ? std::string() : text.substr(0, separator);
-    const std::string month_text = separator == std::string::npos ? text : text.substr(separator + 1);
+    const std::string day_text =
+        separator == std::string::npos ? std::string() : text.substr(0, separator);
+    const std::string month_text =
+        separator == std::string::npos ? text : text.substr(separator + 1);
     const ParsedInteger day = ParseInteger(day_text);
     const ParsedInteger month = ParseInteger(month_text);
     date.Day = static_cast<uint8_t>(day.value);
     date.Month = static_cast<uint8_t>(month.value);
-    if (day.error_position == 0 && month.error_position == 0 && IsValidDayMonth(date.Day, date.Month)) {
+    if (day.error_position == 0 && month.error_position == 0 &&
+        IsValidDayMonth(date.Day, date.Month)) {
       return;
     }
     WipeAnswer(field_x, field_y, line.size());
@@ -152,7 +156,9 @@ uint16_t ReadYear() {
       continue;
     }
     size_t end = start;
-    while (end < line.size() && static_cast<uint8_t>(line[end]) > ' ' && end - start < kMaxNumberToken) ++end;
+    while (end < line.size() && static_cast<uint8_t>(line[end]) > ' ' &&
+           end - start < kMaxNumberToken)
+      ++end;
     const ParsedInteger year = ParseInteger(std::string_view(line).substr(start, end - start));
     if (year.error_position == 0) return static_cast<uint16_t>(year.value);
     WipeAnswer(field_x, field_y, line.size());

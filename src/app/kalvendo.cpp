@@ -5,13 +5,13 @@
 
 #include "app/biorhythm.hpp"
 #include "app/calendar.hpp"
-#include "text/cp866.hpp"
 #include "app/dialogue.hpp"
+#include "app/screen.hpp"
+#include "app/texts.hpp"
 #include "pc/crt.hpp"
 #include "pc/graph.hpp"
 #include "pc/runtime.hpp"
-#include "app/screen.hpp"
-#include "app/texts.hpp"
+#include "text/cp866.hpp"
 
 namespace kalvendo {
 
@@ -63,7 +63,8 @@ int Run(Host& host, Language language) {
     CrtInit();
     ScreenInit();
     InitGraphics();
-    SetPixelsPerDay(static_cast<uint16_t>(std::lround(GetMaxX() / static_cast<double>(kWindowDays))));
+    SetPixelsPerDay(
+        static_cast<uint16_t>(std::lround(GetMaxX() / static_cast<double>(kWindowDays))));
     ProgramState state;
     while (RunPass(state) != kEsc) {
     }

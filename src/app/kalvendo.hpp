@@ -8,7 +8,8 @@
 
 namespace kalvendo {
 
-inline constexpr const char* kBanner = "Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers";
+inline constexpr const char* kBanner =
+    "Kalvendo v1.0 - a biorhythm calculator by the Kalvendo developers";
 inline constexpr const char* kEndOfPassPrompt = "Press any key to continue or Esc to exit";
 // The screen row the end-of-pass prompt blinks at.
 inline constexpr int kPromptY = 460;

@@ -1,12 +1,12 @@
 // Screen frame module.
 #include "app/screen.hpp"
 
-#include "text/cp866.hpp"
-#include "text/strings.hpp"
 #include "pc/crt.hpp"
 #include "pc/graph.hpp"
 #include "pc/host.hpp"
 #include "pc/runtime.hpp"
+#include "text/cp866.hpp"
+#include "text/strings.hpp"
 
 namespace kalvendo {
 
@@ -24,7 +24,8 @@ uint32_t random_seed = 0;
 int Random(int range) {
   if (range <= 0) return 0;
   random_seed = random_seed * 134775813u + 1u;
-  return static_cast<int>((static_cast<uint64_t>(random_seed) * static_cast<uint32_t>(range)) >> 32);
+  return static_cast<int>((static_cast<uint64_t>(random_seed) * static_cast<uint32_t>(range)) >>
+                          32);
 }
 
 }  // namespace

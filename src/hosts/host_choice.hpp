@@ -4,9 +4,9 @@
 // and asks its start-up question there (as a piped or scripted run does).
 #pragma once
 
-#include "pc/host.hpp"
-#include "hosts/window/sdl_host.hpp"
 #include "hosts/terminal/terminal_host.hpp"
+#include "hosts/window/sdl_host.hpp"
+#include "pc/host.hpp"
 
 namespace kalvendo::platform {
 
@@ -23,7 +23,9 @@ class HostChoice : public Host {
   HostDate Today() override { return active_->Today(); }
   uint32_t RandomSeed() override { return active_->RandomSeed(); }
   bool TerminalWrite(const std::string& utf8) override { return active_->TerminalWrite(utf8); }
-  bool TerminalReadLine(std::string& utf8_line) override { return active_->TerminalReadLine(utf8_line); }
+  bool TerminalReadLine(std::string& utf8_line) override {
+    return active_->TerminalReadLine(utf8_line);
+  }
 
  private:
   SdlHost window_;

@@ -7,11 +7,11 @@
 #include <array>
 #include <deque>
 
-#include "text/cp866.hpp"
 #include "pc/fonts/fonts.hpp"
 #include "pc/graph.hpp"
-#include "pc/host.hpp"
 #include "pc/halt.hpp"
+#include "pc/host.hpp"
+#include "text/cp866.hpp"
 
 namespace kalvendo::platform {
 
@@ -129,7 +129,8 @@ void TerminalOut(std::string_view cp866) {
   for (char c : cp866) {
     if (c != '\r') plain += c;
   }
-  if (!plain.empty() && !CurrentHost().TerminalWrite(Cp866ToUtf8(plain))) con.io_error = kWriteError;
+  if (!plain.empty() && !CurrentHost().TerminalWrite(Cp866ToUtf8(plain)))
+    con.io_error = kWriteError;
 }
 
 void WriteRaw(std::string_view cp866) {

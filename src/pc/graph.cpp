@@ -170,7 +170,7 @@ void OutCellText(long long x, long long y, std::string_view text) {
   const long long cell = 8 * size;
   for (size_t n = 0; n < text.size(); ++n) {
     const long long left = x + static_cast<long long>(n) * cell;
-    if (left > clip.x2) break;              // this and every later cell lie right of the clip
+    if (left > clip.x2) break;  // this and every later cell lie right of the clip
     if (left + cell - 1 < clip.x1) continue;
     const uint8_t* rows = fonts::kCell8[static_cast<unsigned char>(text[n])];
     for (int row = 0; row < 8; ++row) {
@@ -246,23 +246,40 @@ const std::string& GraphFailureReason() { return graph.failure_reason; }
 
 std::string GraphErrorMsg(int code) {
   switch (code) {
-    case 0: return "No error";
-    case -1: return "(BGI) graphics not installed";
-    case -2: return "Graphics hardware not detected";
-    case -3: return "Device driver file not found (EGAVGA.BGI)";
-    case -4: return "Invalid device driver file (EGAVGA.BGI)";
-    case -5: return "Not enough memory to load driver";
-    case -6: return "Out of memory in scan fill";
-    case -7: return "Out of memory in flood fill";
-    case -8: return "Font file not found (LITT.CHR)";
-    case -9: return "Not enough memory to load font";
-    case -10: return "Invalid graphics mode for selected driver";
-    case -11: return "Graphics error";
-    case -12: return "Graphics I/O error";
-    case -13: return "Invalid font file (LITT.CHR)";
-    case -14: return "Invalid font number";
-    case -18: return "Invalid version";
-    default: return "Graphics error (" + std::to_string(code) + ")";
+    case 0:
+      return "No error";
+    case -1:
+      return "(BGI) graphics not installed";
+    case -2:
+      return "Graphics hardware not detected";
+    case -3:
+      return "Device driver file not found (EGAVGA.BGI)";
+    case -4:
+      return "Invalid device driver file (EGAVGA.BGI)";
+    case -5:
+      return "Not enough memory to load driver";
+    case -6:
+      return "Out of memory in scan fill";
+    case -7:
+      return "Out of memory in flood fill";
+    case -8:
+      return "Font file not found (LITT.CHR)";
+    case -9:
+      return "Not enough memory to load font";
+    case -10:
+      return "Invalid graphics mode for selected driver";
+    case -11:
+      return "Graphics error";
+    case -12:
+      return "Graphics I/O error";
+    case -13:
+      return "Invalid font file (LITT.CHR)";
+    case -14:
+      return "Invalid font number";
+    case -18:
+      return "Invalid version";
+    default:
+      return "Graphics error (" + std::to_string(code) + ")";
   }
 }
 
@@ -357,8 +374,8 @@ void OutTextXY(int x, int y, std::string_view text) {
   if (graph.font == kSmallFont) {
     OutStrokeText(x, y, text);
   } else {
-    OutCellText(static_cast<long long>(x) + graph.view.x1, static_cast<long long>(y) + graph.view.y1,
-                text);
+    OutCellText(static_cast<long long>(x) + graph.view.x1,
+                static_cast<long long>(y) + graph.view.y1, text);
   }
 }
 

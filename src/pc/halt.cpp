@@ -28,8 +28,6 @@ std::string RunErrorReport(int code, SourcePlace where) {
   return text;
 }
 
-void RunError(int code, SourcePlace where) {
-  throw Halt{code, RunErrorReport(code, where)};
-}
+void RunError(int code, SourcePlace where) { throw Halt{code, RunErrorReport(code, where)}; }
 
 }  // namespace kalvendo::platform

@@ -71,8 +71,8 @@ bool ReadPng(const std::string& path, Surface& out, std::string& why) {
       if (p[3] != 0xFF || match == kPalette.end()) {
         char colour[16];
         std::snprintf(colour, sizeof colour, "%02X%02X%02X%02X", p[0], p[1], p[2], p[3]);
-        why = path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-              ") has colour " + colour + " (RGBA), not a palette colour";
+        why = path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has colour " +
+              colour + " (RGBA), not a palette colour";
         return false;
       }
       result.Set(x, y, static_cast<uint8_t>(match - kPalette.begin()));

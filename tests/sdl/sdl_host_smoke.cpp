@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "text/strings.hpp"
 #include "hosts/window/sdl_host.hpp"
+#include "text/strings.hpp"
 
 using kalvendo::NumberText;
 using namespace kalvendo::platform;

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   // random, takes the colour the window shows in its strokes.
   std::vector<Rgb> expected(static_cast<size_t>(pw) * ph);
   for (int y = 0; y < ph; ++y)
-    for (int x = 0; x < pw; ++x) expected[static_cast<size_t>(y) * pw + x] = kPalette[picture.At(x, y)];
+    for (int x = 0; x < pw; ++x)
+      expected[static_cast<size_t>(y) * pw + x] = kPalette[picture.At(x, y)];
   if (prompt_shape_only) {
     const Surface shape = kalvendo::testing::WithPromptInOneColour(picture);
     bool found = false;
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
       const Rgb got = shot.At(tx, ty);
       const int rx = tx - rect.x, ry = ty - rect.y;
       if (rx < 0 || ry < 0 || rx >= rect.width || ry >= rect.height) {
-        if (got.r != 0 || got.g != 0 || got.b != 0) report(tx, ty, "outside the picture, not black");
+        if (got.r != 0 || got.g != 0 || got.b != 0)
+          report(tx, ty, "outside the picture, not black");
         continue;
       }
       int x0, x1, y0, y1;
@@ -129,8 +131,9 @@ int main(int argc, char** argv) {
       }
       const bool exact = low.r == high.r && low.g == high.g && low.b == high.b;
       if (exact && (got.r != low.r || got.g != low.g || got.b != low.b)) {
-        report(tx, ty, "inside picture pixel (" + std::to_string(x0) + "," + std::to_string(y0) +
-                           "), not its colour");
+        report(tx, ty,
+               "inside picture pixel (" + std::to_string(x0) + "," + std::to_string(y0) +
+                   "), not its colour");
       } else if (!exact && !(Between(got.r, low.r, high.r) && Between(got.g, low.g, high.g) &&
                              Between(got.b, low.b, high.b))) {
         report(tx, ty, "on an edge, not between its picture pixels' colours");

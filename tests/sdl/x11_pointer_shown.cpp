@@ -24,7 +24,8 @@ int main() {
     return 2;
   }
   bool visible = false;
-  for (int i = 0; i < cursor->width * cursor->height; ++i) visible = visible || (cursor->pixels[i] >> 24) != 0;
+  for (int i = 0; i < cursor->width * cursor->height; ++i)
+    visible = visible || (cursor->pixels[i] >> 24) != 0;
   std::puts(visible ? "shown" : "hidden");
   XFree(cursor);
   XCloseDisplay(display);

@@ -24,7 +24,8 @@ namespace kalvendo::testing {
 inline std::string Row(int y) { return Cp866ToUtf8(platform::RowText(y)); }
 
 // How many pixels of colour c lie in the rectangle (inclusive).
-inline int CountColour(const platform::Surface& surface, int x1, int y1, int x2, int y2, uint8_t c) {
+inline int CountColour(const platform::Surface& surface, int x1, int y1, int x2, int y2,
+                       uint8_t c) {
   int count = 0;
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) count += surface.At(x, y) == c;

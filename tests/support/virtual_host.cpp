@@ -7,7 +7,8 @@ bool VirtualHost::OpenDisplay(int width, int height, std::string& why) {
   ++open_attempts_;
   if (refusals_left_ != 0) {
     if (refusals_left_ > 0) --refusals_left_;
-    if (!refusal_reason_.empty()) why = refusal_reason_;  // else, like a host with no words, says nothing
+    if (!refusal_reason_.empty())
+      why = refusal_reason_;  // else, like a host with no words, says nothing
     return false;
   }
   return ScriptHost::OpenDisplay(width, height, why);

@@ -103,7 +103,8 @@ int Stalled(const char* kalvendo) {
   termios before{};
   if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
   pty.ReadFor(2000);
-  if (pty.out.find("\x1b[?1049h") == std::string::npos) return Fail("the program did not take the terminal");
+  if (pty.out.find("\x1b[?1049h") == std::string::npos)
+    return Fail("the program did not take the terminal");
   // From here nothing is read: each resize redraws, until the terminal's
   // buffer is full and the program's write waits.
   for (int i = 0; i < 300; ++i) {
@@ -121,14 +122,17 @@ int Stalled(const char* kalvendo) {
   }
   if (ended == 0) return Fail("still running after SIGTERM on a terminal that stopped reading");
   pty.child = -1;
-  const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+  const long ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
   const bool by_term = (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
                        (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM);
-  if (!by_term) return Fail("did not end as SIGTERM ends it (status " + std::to_string(status) + ")");
+  if (!by_term)
+    return Fail("did not end as SIGTERM ends it (status " + std::to_string(status) + ")");
   termios after{};
   tcgetattr(pty.slave, &after);
   if (!SameModes(before, after)) return Fail("the terminal's modes were not given back");
-  std::printf("PASS: SIGTERM on a stalled terminal ended the program after %ld ms, modes given back\n", ms);
+  std::printf(
+      "PASS: SIGTERM on a stalled terminal ended the program after %ld ms, modes given back\n", ms);
   return 0;
 }
 
@@ -140,21 +144,27 @@ int Grows(const char* kalvendo) {
   if (!Start(pty, kalvendo, {24, 80, 480, 312}, before)) return Fail("no pseudo-terminal");
   pty.ReadFor(2000);
   auto shows_symbols = [&](const std::string& what) -> std::string {
-    if (pty.out.find("\x1bP") != std::string::npos) return what + ": sixel images on a terminal too small for them";
-    if (pty.out.find("Please make") != std::string::npos) return what + ": a request to enlarge although text fits";
-    if (pty.out.find("Введите год своего рождения:") == std::string::npos) return what + ": no question as text";
+    if (pty.out.find("\x1bP") != std::string::npos)
+      return what + ": sixel images on a terminal too small for them";
+    if (pty.out.find("Please make") != std::string::npos)
+      return what + ": a request to enlarge although text fits";
+    if (pty.out.find("Введите год своего рождения:") == std::string::npos)
+      return what + ": no question as text";
     return {};
   };
   if (std::string why = shows_symbols("480x312"); !why.empty()) return Fail(why);
   pty.out.clear();
   pty.Resize(107, 39, 642, 507);
   pty.ReadFor(800);
-  if (pty.out.find("\x1bP0;1;0q") == std::string::npos) return Fail("grown to 642x507: no sixel image");
+  if (pty.out.find("\x1bP0;1;0q") == std::string::npos)
+    return Fail("grown to 642x507: no sixel image");
   pty.out.clear();
   pty.Resize(80, 24, 480, 312);
   pty.ReadFor(800);
   if (std::string why = shows_symbols("shrunk again"); !why.empty()) return Fail(why);
-  std::printf("PASS: a sixel terminal too small for pixels gets symbols, pixels when grown, symbols again\n");
+  std::printf(
+      "PASS: a sixel terminal too small for pixels gets symbols, pixels when grown, symbols "
+      "again\n");
   return 0;
 }
 
@@ -175,7 +185,8 @@ int Koi8r(const char* kalvendo) {
   pty.out.clear();
   type("\xce");  // н: yes, today
   pty.ReadFor(1000);
-  if (pty.out.find("Press any key") == std::string::npos) return Fail("н in KOI8-R did not answer yes");
+  if (pty.out.find("Press any key") == std::string::npos)
+    return Fail("н in KOI8-R did not answer yes");
   std::printf("PASS: KOI8-R out and in\n");
   return 0;
 }

@@ -95,7 +95,8 @@ bool DecodeSixel(const std::string& body, Painter painter) {
           painter.error = "a colour that is not RGB";
           return false;
         }
-        colours[colour] = {(p[1] * 255 + 50) / 100, (p[2] * 255 + 50) / 100, (p[3] * 255 + 50) / 100};
+        colours[colour] = {(p[1] * 255 + 50) / 100, (p[2] * 255 + 50) / 100,
+                           (p[3] * 255 + 50) / 100};
       }
     } else if (c == '!' || (c >= '?' && c <= '~')) {
       int repeat = 1;
@@ -209,7 +210,8 @@ int main(int argc, char** argv) {
   auto read_for = [&](int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return;
       pollfd in{master, POLLIN, 0};
       if (poll(&in, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -240,10 +242,12 @@ int main(int argc, char** argv) {
   read_for(500);
   int status = 0;
   waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail("the program did not end with status 0 after Esc");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return Fail("the program did not end with status 0 after Esc");
 
   if (unsized) {
-    if (out.find("\x1bP") != std::string::npos) return Fail("sixel images for a terminal of unknown cell size");
+    if (out.find("\x1bP") != std::string::npos)
+      return Fail("sixel images for a terminal of unknown cell size");
     if (out.find("Press") == std::string::npos) return Fail("no prompt as text");
     std::printf("PASS: a sixel terminal of unknown cell size gets text and symbols\n");
     return 0;
@@ -265,7 +269,8 @@ int main(int argc, char** argv) {
     }
     const size_t move = out.rfind("\x1b[", at);  // the cursor's move before the image
     int row = 1, column = 1;
-    if (move == std::string::npos || std::sscanf(out.c_str() + move, "\x1b[%d;%dH", &row, &column) != 2 || column != 1) {
+    if (move == std::string::npos ||
+        std::sscanf(out.c_str() + move, "\x1b[%d;%dH", &row, &column) != 2 || column != 1) {
       return Fail("an image not placed at the start of a row");
     }
     Painter painter{frame, (row - 1) * kCellHeight, error};
@@ -307,7 +312,8 @@ int main(int argc, char** argv) {
   if (blink_images < 2) return Fail("the last images are not the prompt's band blinking");
   const std::string failure = kalvendo::testing::CompareWithGolden(frame, argv[2], argv[3], true);
   if (!failure.empty()) return Fail(failure);
-  std::printf("PASS: %s frame matches %s (%d images; the last %d the prompt's band, %zu bytes a blink)\n",
-              argv[4], argv[2], images, blink_images, (blinks_to - blinks_from) / blink_images);
+  std::printf(
+      "PASS: %s frame matches %s (%d images; the last %d the prompt's band, %zu bytes a blink)\n",
+      argv[4], argv[2], images, blink_images, (blinks_to - blinks_from) / blink_images);
   return 0;
 }

@@ -11,7 +11,8 @@ using kalvendo::platform::Surface;
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s SCREENSHOT.png GOLDEN.png ACTUAL.png [--prompt-shape-only]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SCREENSHOT.png GOLDEN.png ACTUAL.png [--prompt-shape-only]\n",
+                 argv[0]);
     return 2;
   }
   const bool prompt_shape_only = argc > 4 && std::strcmp(argv[4], "--prompt-shape-only") == 0;
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
   const int scale = std::min(shot.Width() / kalvendo::platform::kScreenWidth,
                              shot.Height() / kalvendo::platform::kScreenHeight);
   if (scale < 1) {
-    std::fprintf(stderr, "screenshot %dx%d is smaller than the picture\n", shot.Width(), shot.Height());
+    std::fprintf(stderr, "screenshot %dx%d is smaller than the picture\n", shot.Width(),
+                 shot.Height());
     return 1;
   }
   const int left = (shot.Width() - kalvendo::platform::kScreenWidth * scale) / 2;
@@ -44,7 +46,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%d picture pixels are not uniform blocks at scale %d\n", blurred, scale);
     return 1;
   }
-  const std::string failure = kalvendo::testing::CompareWithGolden(frame, argv[2], argv[3], prompt_shape_only);
+  const std::string failure =
+      kalvendo::testing::CompareWithGolden(frame, argv[2], argv[3], prompt_shape_only);
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;

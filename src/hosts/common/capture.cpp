@@ -67,7 +67,9 @@ std::string XdgPicturesDirectory(const std::string& home) {
   return value;
 }
 
-std::string TwoDigits(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10); }
+std::string TwoDigits(int n) {
+  return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10);
+}
 
 }  // namespace
 

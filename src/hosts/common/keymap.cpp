@@ -54,25 +54,44 @@ struct NamedKey {
 };
 
 constexpr NamedKey kCodeNames[] = {
-    {"F1", PcKey::kF1},         {"F2", PcKey::kF2},
-    {"F3", PcKey::kF3},         {"F4", PcKey::kF4},
-    {"F5", PcKey::kF5},         {"F6", PcKey::kF6},
-    {"F7", PcKey::kF7},         {"F8", PcKey::kF8},
-    {"F9", PcKey::kF9},         {"F10", PcKey::kF10},
-    {"F11", PcKey::kF11},       {"F12", PcKey::kF12},
-    {"Home", PcKey::kHome},     {"ArrowUp", PcKey::kUp},
-    {"PageUp", PcKey::kPageUp}, {"ArrowLeft", PcKey::kLeft},
-    {"ArrowRight", PcKey::kRight}, {"End", PcKey::kEnd},
-    {"ArrowDown", PcKey::kDown}, {"PageDown", PcKey::kPageDown},
-    {"Insert", PcKey::kInsert}, {"Delete", PcKey::kDelete},
-    {"Enter", PcKey::kEnter},   {"Escape", PcKey::kEscape},
-    {"Backspace", PcKey::kBackspace}, {"Tab", PcKey::kTab},
-    {"Pause", PcKey::kPause},   {"NumpadEnter", PcKey::kKeypadEnter},
-    {"Numpad0", PcKey::kKeypad0}, {"Numpad1", PcKey::kKeypad1},
-    {"Numpad2", PcKey::kKeypad2}, {"Numpad3", PcKey::kKeypad3},
-    {"Numpad4", PcKey::kKeypad4}, {"Numpad5", PcKey::kKeypad5},
-    {"Numpad6", PcKey::kKeypad6}, {"Numpad7", PcKey::kKeypad7},
-    {"Numpad8", PcKey::kKeypad8}, {"Numpad9", PcKey::kKeypad9},
+    {"F1", PcKey::kF1},
+    {"F2", PcKey::kF2},
+    {"F3", PcKey::kF3},
+    {"F4", PcKey::kF4},
+    {"F5", PcKey::kF5},
+    {"F6", PcKey::kF6},
+    {"F7", PcKey::kF7},
+    {"F8", PcKey::kF8},
+    {"F9", PcKey::kF9},
+    {"F10", PcKey::kF10},
+    {"F11", PcKey::kF11},
+    {"F12", PcKey::kF12},
+    {"Home", PcKey::kHome},
+    {"ArrowUp", PcKey::kUp},
+    {"PageUp", PcKey::kPageUp},
+    {"ArrowLeft", PcKey::kLeft},
+    {"ArrowRight", PcKey::kRight},
+    {"End", PcKey::kEnd},
+    {"ArrowDown", PcKey::kDown},
+    {"PageDown", PcKey::kPageDown},
+    {"Insert", PcKey::kInsert},
+    {"Delete", PcKey::kDelete},
+    {"Enter", PcKey::kEnter},
+    {"Escape", PcKey::kEscape},
+    {"Backspace", PcKey::kBackspace},
+    {"Tab", PcKey::kTab},
+    {"Pause", PcKey::kPause},
+    {"NumpadEnter", PcKey::kKeypadEnter},
+    {"Numpad0", PcKey::kKeypad0},
+    {"Numpad1", PcKey::kKeypad1},
+    {"Numpad2", PcKey::kKeypad2},
+    {"Numpad3", PcKey::kKeypad3},
+    {"Numpad4", PcKey::kKeypad4},
+    {"Numpad5", PcKey::kKeypad5},
+    {"Numpad6", PcKey::kKeypad6},
+    {"Numpad7", PcKey::kKeypad7},
+    {"Numpad8", PcKey::kKeypad8},
+    {"Numpad9", PcKey::kKeypad9},
     {"NumpadDecimal", PcKey::kKeypadPeriod},
 };
 
@@ -110,8 +129,8 @@ bool KeyDownEvent(PcKey key, KeyModifiers mods, HostEvent& event) {
   }
   for (const ExtendedKey& entry : kExtendedKeys) {
     if (entry.key != key) continue;
-    const uint8_t code = mods.alt    ? entry.alt
-                         : mods.ctrl ? entry.ctrl
+    const uint8_t code = mods.alt     ? entry.alt
+                         : mods.ctrl  ? entry.ctrl
                          : mods.shift ? entry.shift
                                       : entry.plain;
     event = {EventKind::kKey, code, true, 0};
@@ -130,7 +149,8 @@ bool KeyDownEvent(PcKey key, KeyModifiers mods, HostEvent& event) {
       event = {EventKind::kKey, static_cast<uint8_t>(mods.ctrl ? 127 : 8), false, 0};
       return true;
     case PcKey::kTab:
-      event = mods.shift ? HostEvent{EventKind::kKey, 15, true, 0} : HostEvent{EventKind::kKey, 9, false, 0};
+      event = mods.shift ? HostEvent{EventKind::kKey, 15, true, 0}
+                         : HostEvent{EventKind::kKey, 9, false, 0};
       return true;
     default:
       break;

@@ -13,8 +13,8 @@ uint32_t Blend(uint32_t a, uint32_t b, int weight) {
   if (weight <= 0) return b;
   const uint32_t wa = static_cast<uint32_t>(weight);
   const uint32_t wb = 256 - wa;
-  const uint32_t even = (((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb + 0x00800080u) >> 8) &
-                        0x00FF00FFu;
+  const uint32_t even =
+      (((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb + 0x00800080u) >> 8) & 0x00FF00FFu;
   const uint32_t odd =
       ((((a >> 8) & 0x00FF00FFu) * wa + ((b >> 8) & 0x00FF00FFu) * wb + 0x00800080u) >> 8) &
       0x00FF00FFu;
@@ -23,8 +23,7 @@ uint32_t Blend(uint32_t a, uint32_t b, int weight) {
 
 }  // namespace
 
-PictureRect FitPicture(int picture_width, int picture_height, int target_width,
-                       int target_height) {
+PictureRect FitPicture(int picture_width, int picture_height, int target_width, int target_height) {
   PictureRect rect;
   if (picture_width <= 0 || picture_height <= 0) return rect;
   target_width = std::max(1, target_width);
@@ -71,9 +70,8 @@ std::vector<Scaler::Tap> Scaler::Taps(int picture_size, int target_size) {
 }
 
 void Scaler::Prepare(int picture_width, int picture_height, PictureRect rect) {
-  if (picture_width == picture_width_ && picture_height == picture_height_ &&
-      rect.x == rect_.x && rect.y == rect_.y && rect.width == rect_.width &&
-      rect.height == rect_.height) {
+  if (picture_width == picture_width_ && picture_height == picture_height_ && rect.x == rect_.x &&
+      rect.y == rect_.y && rect.width == rect_.width && rect.height == rect_.height) {
     return;
   }
   picture_width_ = picture_width;
@@ -124,8 +122,8 @@ RowSpan Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 1
       const Cover& column_cover = column_covers_[static_cast<size_t>(x)];
       uint64_t sums[4] = {0, 0, 0, 0};
       for (int i = 0; i < row_cover.count; ++i) {
-        const uint8_t* row =
-            picture + static_cast<size_t>(row_cover.first + i) * picture_width_ + column_cover.first;
+        const uint8_t* row = picture + static_cast<size_t>(row_cover.first + i) * picture_width_ +
+                             column_cover.first;
         const uint64_t row_weight = static_cast<uint64_t>(row_weights_[row_cover.weights + i]);
         for (int j = 0; j < column_cover.count; ++j) {
           const uint64_t weight = row_weight * column_weights_[column_cover.weights + j];

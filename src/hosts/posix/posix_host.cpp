@@ -35,6 +35,8 @@ uint32_t PosixHost::RandomSeed() {
 
 bool PosixHost::TerminalWrite(const std::string& utf8) { return PosixTerminalWrite(utf8); }
 
-bool PosixHost::TerminalReadLine(std::string& utf8_line) { return PosixTerminalReadLine(utf8_line); }
+bool PosixHost::TerminalReadLine(std::string& utf8_line) {
+  return PosixTerminalReadLine(utf8_line);
+}
 
 }  // namespace kalvendo::platform

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/common/event_queue.hpp"
 #include "hosts/posix/signal_watch.hpp"
 #include "hosts/posix/text_terminal.hpp"
-#include "hosts/common/event_queue.hpp"
 #include "pc/host.hpp"
 
 namespace kalvendo::platform {

@@ -9,7 +9,8 @@
 namespace kalvendo::platform {
 
 std::string KittyImage(const Surface& picture, int top, int height, int id) {
-  static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kBase64[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   constexpr size_t kChunk = 4096;
   const int width = picture.Width();
   std::string rgb;

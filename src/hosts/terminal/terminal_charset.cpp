@@ -30,7 +30,8 @@ std::unique_ptr<TerminalCharset> TerminalCharset::FromLocale() {
     char* in_at = &in;
     size_t in_left = 1, out_left = sizeof out;
     char* out_at = reinterpret_cast<char*>(&out);
-    if (iconv(to_unicode, &in_at, &in_left, &out_at, &out_left) != static_cast<size_t>(-1) && out_left == 0) {
+    if (iconv(to_unicode, &in_at, &in_left, &out_at, &out_left) != static_cast<size_t>(-1) &&
+        out_left == 0) {
       charset->unicode_[b] = out;
       if (out >= 0x80 || b < 0x80) charset->byte_.emplace(out, static_cast<char>(b));
     }

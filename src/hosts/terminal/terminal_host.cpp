@@ -143,9 +143,11 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
     why = std::string("cannot take over the terminal: ") + std::strerror(errno);
     return false;
   }
-  enter_ = abilities.alternate_screen ? kAlternateScreenOn + std::string(kEnterScreen) : kEnterScreen;
-  const std::string leave =
-      abilities.alternate_screen ? kLeaveScreen + std::string(kAlternateScreenOff) : kLeaveScreen + std::string(kClearScreen);
+  enter_ =
+      abilities.alternate_screen ? kAlternateScreenOn + std::string(kEnterScreen) : kEnterScreen;
+  const std::string leave = abilities.alternate_screen
+                                ? kLeaveScreen + std::string(kAlternateScreenOff)
+                                : kLeaveScreen + std::string(kClearScreen);
   if (!TakeTerminal(enter_, leave, why)) return false;
   previous_terminate = std::set_terminate(OnTerminate);
 
@@ -175,7 +177,8 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   const char* term = std::getenv("TERM");
   charset_ = TerminalCharset::FromLocale();
   // Only blocks where the font or the character set has no more.
-  const bool console_font = (term != nullptr && std::strncmp(term, "linux", 5) == 0) || charset_ != nullptr;
+  const bool console_font =
+      (term != nullptr && std::strncmp(term, "linux", 5) == 0) || charset_ != nullptr;
   picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead), console_font);
   TakeKeys(charset_ ? charset_->ToUtf8(typed_ahead) : typed_ahead);
   escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
@@ -229,7 +232,8 @@ void TerminalHost::TakeKeys(std::string_view bytes) {
   std::vector<HostEvent> keys;
   decoder_.Feed(bytes, keys);
   for (const HostEvent& key : keys) {
-    const bool own = key.kind == EventKind::kKey && !key.extended && (key.code == kCtrlZ || key.code == kCtrlL);
+    const bool own =
+        key.kind == EventKind::kKey && !key.extended && (key.code == kCtrlZ || key.code == kCtrlL);
     if (!own) {
       pending_.Push(key);
     } else if (key.code == kCtrlZ) {
@@ -268,14 +272,16 @@ TerminalGraphics TerminalHost::AskTerminal(std::string& typed_ahead) {
   bool kitty_ok = false;
   if (kitty != std::string::npos) {
     const size_t end = typed_ahead.find("\x1b\\", kitty);
-    const std::string reply = typed_ahead.substr(kitty, end == std::string::npos ? std::string::npos : end + 2 - kitty);
+    const std::string reply =
+        typed_ahead.substr(kitty, end == std::string::npos ? std::string::npos : end + 2 - kitty);
     kitty_ok = reply.find(";OK") != std::string::npos;
     typed_ahead.erase(kitty, reply.size());
   }
   if (kitty_ok) return TerminalGraphics::kKitty;
   // Attribute 4 is sixel graphics.
   const std::string list = ";" + params + ";";
-  return list.find(";4;") != std::string::npos ? TerminalGraphics::kSixel : TerminalGraphics::kSymbols;
+  return list.find(";4;") != std::string::npos ? TerminalGraphics::kSixel
+                                               : TerminalGraphics::kSymbols;
 }
 
 void TerminalHost::TakeSize() {
@@ -296,7 +302,8 @@ void TerminalHost::Write(const std::string& bytes) {
 
 void TerminalHost::Present(const Frame& frame) {
   const Surface& shown = last_.surface;
-  if (!open_ || frame.surface.Width() != shown.Width() || frame.surface.Height() != shown.Height()) {
+  if (!open_ || frame.surface.Width() != shown.Width() ||
+      frame.surface.Height() != shown.Height()) {
     return;
   }
   last_.Keep(frame);
@@ -355,7 +362,9 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     }
     if (deadline_ms != kForever && now >= deadline_ms) return false;
     int64_t wait_ms = deadline_ms == kForever ? -1 : deadline_ms - now;
-    if (decoder_.Pending()) wait_ms = wait_ms < 0 ? escape_deadline_ms_ - now : std::min(wait_ms, escape_deadline_ms_ - now);
+    if (decoder_.Pending())
+      wait_ms =
+          wait_ms < 0 ? escape_deadline_ms_ - now : std::min(wait_ms, escape_deadline_ms_ - now);
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake.ReadFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait_ms, -1, INT_MAX)));
     if (ready < 0 && errno != EINTR) {

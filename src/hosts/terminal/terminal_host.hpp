@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host.hpp"
 #include "hosts/posix/posix_host.hpp"
 #include "hosts/terminal/terminal_charset.hpp"
 #include "hosts/terminal/terminal_keys.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
+#include "pc/host.hpp"
 
 namespace kalvendo::platform {
 

@@ -58,42 +58,74 @@ KeyModifiers ModifiersFromParameter(int m) {
 
 PcKey LetterFinalKey(char final) {
   switch (final) {
-    case 'A': return PcKey::kUp;
-    case 'B': return PcKey::kDown;
-    case 'C': return PcKey::kRight;
-    case 'D': return PcKey::kLeft;
-    case 'H': return PcKey::kHome;
-    case 'F': return PcKey::kEnd;
-    case 'P': return PcKey::kF1;
-    case 'Q': return PcKey::kF2;
-    case 'R': return PcKey::kF3;
-    case 'S': return PcKey::kF4;
-    default: return PcKey::kNone;
+    case 'A':
+      return PcKey::kUp;
+    case 'B':
+      return PcKey::kDown;
+    case 'C':
+      return PcKey::kRight;
+    case 'D':
+      return PcKey::kLeft;
+    case 'H':
+      return PcKey::kHome;
+    case 'F':
+      return PcKey::kEnd;
+    case 'P':
+      return PcKey::kF1;
+    case 'Q':
+      return PcKey::kF2;
+    case 'R':
+      return PcKey::kF3;
+    case 'S':
+      return PcKey::kF4;
+    default:
+      return PcKey::kNone;
   }
 }
 
 // The VT220 "number ~" keys.
 PcKey TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return PcKey::kHome;
-    case 2: return PcKey::kInsert;
-    case 3: return PcKey::kDelete;
-    case 4: case 8: return PcKey::kEnd;
-    case 5: return PcKey::kPageUp;
-    case 6: return PcKey::kPageDown;
-    case 11: return PcKey::kF1;
-    case 12: return PcKey::kF2;
-    case 13: return PcKey::kF3;
-    case 14: return PcKey::kF4;
-    case 15: return PcKey::kF5;
-    case 17: return PcKey::kF6;
-    case 18: return PcKey::kF7;
-    case 19: return PcKey::kF8;
-    case 20: return PcKey::kF9;
-    case 21: return PcKey::kF10;
-    case 23: return PcKey::kF11;
-    case 24: return PcKey::kF12;
-    default: return PcKey::kNone;
+    case 1:
+    case 7:
+      return PcKey::kHome;
+    case 2:
+      return PcKey::kInsert;
+    case 3:
+      return PcKey::kDelete;
+    case 4:
+    case 8:
+      return PcKey::kEnd;
+    case 5:
+      return PcKey::kPageUp;
+    case 6:
+      return PcKey::kPageDown;
+    case 11:
+      return PcKey::kF1;
+    case 12:
+      return PcKey::kF2;
+    case 13:
+      return PcKey::kF3;
+    case 14:
+      return PcKey::kF4;
+    case 15:
+      return PcKey::kF5;
+    case 17:
+      return PcKey::kF6;
+    case 18:
+      return PcKey::kF7;
+    case 19:
+      return PcKey::kF8;
+    case 20:
+      return PcKey::kF9;
+    case 21:
+      return PcKey::kF10;
+    case 23:
+      return PcKey::kF11;
+    case 24:
+      return PcKey::kF12;
+    default:
+      return PcKey::kNone;
   }
 }
 
@@ -127,7 +159,10 @@ Key CsiKey(std::string_view params, char final) {
       key.key = PcKey::kTab;
       key.mods.shift = true;
       return key;
-    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+arrow
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift+arrow
       key.key = LetterFinalKey(static_cast<char>(final - 'a' + 'A'));
       key.mods.shift = true;
       return key;
@@ -291,7 +326,8 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
         const std::string_view params = in.substr(i + 2, j - i - 2);
         if (linux_function_key) {
           if (final >= 'A' && final <= 'E') {
-            EmitWithAlt({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (final - 'A')), {}}, alt, out);
+            EmitWithAlt({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (final - 'A')), {}}, alt,
+                        out);
           }
         } else if (next == 'O') {
           EmitWithAlt(Ss3Key(final), alt, out);
@@ -336,7 +372,8 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
       // characters give nothing, as under Alt in the window.
       const Utf8Char ch = DecodeUtf8Char(in.substr(i));
       if (!ch.valid && !at_end && Utf8CutOff(in.substr(i)) == in.size() - i) break;
-      if (ch.code_point < 0x80) EmitWithAlt({LetterKey(static_cast<char>(ch.code_point)), {}}, true, out);
+      if (ch.code_point < 0x80)
+        EmitWithAlt({LetterKey(static_cast<char>(ch.code_point)), {}}, true, out);
       alt_ = false;
       i += ch.length;
       continue;

@@ -3,9 +3,9 @@
 // output the shell shares is never changed.
 #include "hosts/terminal/terminal_modes.hpp"
 
+#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <curses.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>

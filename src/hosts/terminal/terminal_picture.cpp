@@ -80,8 +80,8 @@ std::string TerminalPicture::Update(const Frame& frame) {
   const Surface& picture = frame.surface;
   // Pixels need the cell's size, and room for the picture and a row to
   // spare (an image ending at the bottom would scroll); else symbols.
-  const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 && cell_height_px_ > 0 &&
-                      columns_ * cell_width_px_ >= picture.Width() &&
+  const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 &&
+                      cell_height_px_ > 0 && columns_ * cell_width_px_ >= picture.Width() &&
                       (rows_ - 1) * cell_height_px_ >= picture.Height();
   std::string out;
   if (pixels != showing_pixels_) {
@@ -131,8 +131,10 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
         const auto gap_begin = shown_[row].begin() + std::max(cursor_column, 0);
         const auto gap_end = shown_[row].begin() + static_cast<long>(x);
         const bool blanks = cursor_row == static_cast<int>(row) && x - cursor_column <= 4 &&
-                            std::all_of(gap_begin, gap_end, [&](const Cell& c) { return c.ch == U' ' && c.bg == bg; });
-        out += blanks ? std::string(x - cursor_column, ' ') : CursorTo(static_cast<int>(row), static_cast<int>(x));
+                            std::all_of(gap_begin, gap_end,
+                                        [&](const Cell& c) { return c.ch == U' ' && c.bg == bg; });
+        out += blanks ? std::string(x - cursor_column, ' ')
+                      : CursorTo(static_cast<int>(row), static_cast<int>(x));
       }
       if (cell.fg != fg || cell.bg != bg) {
         out += Sgr(cell.fg, cell.bg);

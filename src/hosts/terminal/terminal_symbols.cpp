@@ -84,12 +84,13 @@ ChafaCanvasConfig* NewSymbolConfig(int columns, bool console_font) {
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
   // Narrow symbols a terminal's fonts have: blocks, box lines, braille; a
   // console font (256 or 512 glyphs) only the full and half blocks.
-  const auto tags = console_font ? CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF
-                                 : CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                       CHAFA_SYMBOL_TAG_BRAILLE;
+  const auto tags = console_font
+                        ? CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF
+                        : CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
+                              CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_BRAILLE;
   chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(tags));
-  chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(
-                                               CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+  chafa_symbol_map_remove_by_tags(
+      symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
   chafa_canvas_config_set_symbol_map(config, symbols);
   chafa_symbol_map_unref(symbols);
   return config;
@@ -97,14 +98,16 @@ ChafaCanvasConfig* NewSymbolConfig(int columns, bool console_font) {
 
 }  // namespace
 
-const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, int top_px, int scale) {
+const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, int top_px,
+                                                        int scale) {
   const int columns = kConsoleColumns * scale;
   const int height = kCellHeight / scale;
   const int cell_width = kCellWidth / scale;
   std::vector<uint8_t> pixels(static_cast<size_t>(picture.Width()) * height, 0);
   for (int y = 0; y < height && top_px + y < picture.Height(); ++y) {
     std::memcpy(&pixels[static_cast<size_t>(y) * picture.Width()],
-                &picture.Pixels()[static_cast<size_t>(top_px + y) * picture.Width()], picture.Width());
+                &picture.Pixels()[static_cast<size_t>(top_px + y) * picture.Width()],
+                picture.Width());
   }
   const auto key = std::make_pair(top_px, scale);
   auto found = strips_.find(key);
@@ -163,7 +166,8 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, 
     strip.cells[x] = {ch, NearestPaletteIndex(static_cast<uint32_t>(fg)),
                       NearestPaletteIndex(static_cast<uint32_t>(bg))};
     // Nothing but background: a blank says it with fewer bytes.
-    if (ch == U' ' || strip.cells[x].fg == strip.cells[x].bg) strip.cells[x] = {U' ', 7, strip.cells[x].bg};
+    if (ch == U' ' || strip.cells[x].fg == strip.cells[x].bg)
+      strip.cells[x] = {U' ', 7, strip.cells[x].bg};
   }
   chafa_canvas_unref(canvas);
   chafa_canvas_config_unref(config);
@@ -189,7 +193,8 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
   // In the middle of a larger terminal; across, and down by a whole
   // screen's rows so the picture does not move as the screen fills.
   const int left = (columns_ - columns) / 2;
-  const int above = std::clamp((rows_ - kConsoleRows * scale) / 2, 0, rows_ - static_cast<int>(sources.size()));
+  const int above =
+      std::clamp((rows_ - kConsoleRows * scale) / 2, 0, rows_ - static_cast<int>(sources.size()));
   std::vector<Row> cells(rows_, Row(columns_, Cell{}));
   for (size_t source = 0; source < sources.size(); ++source) {
     const int from = sources[source];
@@ -212,7 +217,8 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
       const int first = drawn.x * columns / picture.Width();
       for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
         if (first + static_cast<int>(i) < 0) continue;
-        cells[row][left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
+        cells[row][left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])),
+                                        drawn.colour, 0};
       }
     }
   }
@@ -226,10 +232,11 @@ std::string TerminalPicture::SymbolFrame(const Surface& picture, const Frame& te
     if (!cells.empty()) break;
   }
   if (cells.empty()) {
-    const std::string size = std::to_string(kConsoleColumns) + "x" +
-                             std::to_string(std::max<size_t>(RowSources(picture, text, 1).size(), 1));
-    return Request("Please make the terminal at least " + size + " (it is " + std::to_string(columns_) + "x" +
-                       std::to_string(rows_) + ")",
+    const std::string size =
+        std::to_string(kConsoleColumns) + "x" +
+        std::to_string(std::max<size_t>(RowSources(picture, text, 1).size(), 1));
+    return Request("Please make the terminal at least " + size + " (it is " +
+                       std::to_string(columns_) + "x" + std::to_string(rows_) + ")",
                    size + " needed");
   }
   return CellChanges(cells);

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host.hpp"
 #include "hosts/common/event_queue.hpp"
 #include "hosts/common/keymap.hpp"
 #include "hosts/common/scaler.hpp"
+#include "pc/host.hpp"
 
 namespace kalvendo::platform {
 

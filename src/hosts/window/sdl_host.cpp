@@ -17,15 +17,15 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
-#include "kalvendo_icon.hpp"
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/common/scaler.hpp"
 #include "hosts/window/x11_calls.hpp"
 #include "hosts/window/x11_selection.hpp"
+#include "kalvendo_icon.hpp"
 
 namespace kalvendo::platform {
 
@@ -109,9 +109,8 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   }
   width_ = width;
   height_ = height;
-  window_ =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                       height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                             height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     why = SDL_GetError();
     CloseDisplay();
@@ -195,8 +194,8 @@ void SdlHost::DrawRows(int first, int last, bool whole_window) {
   if (target->format->BytesPerPixel != 4) {
     if (staging_ == nullptr || staging_->w != target->w || staging_->h != target->h) {
       SDL_FreeSurface(staging_);
-      staging_ = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32,
-                                                SDL_PIXELFORMAT_ARGB8888);
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (staging_ == nullptr) return;
     }
     canvas = staging_;

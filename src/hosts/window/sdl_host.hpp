@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host.hpp"
-#include "hosts/posix/posix_host.hpp"
 #include "hosts/common/scaler.hpp"
+#include "hosts/posix/posix_host.hpp"
+#include "pc/host.hpp"
 
 struct SDL_Rect;
 struct SDL_Window;

@@ -16,26 +16,45 @@ namespace {
 
 // SDL's scancodes of the keys that give codes of their own.
 constexpr std::pair<SDL_Scancode, PcKey> kSdlKeys[] = {
-    {SDL_SCANCODE_F1, PcKey::kF1},         {SDL_SCANCODE_F2, PcKey::kF2},
-    {SDL_SCANCODE_F3, PcKey::kF3},         {SDL_SCANCODE_F4, PcKey::kF4},
-    {SDL_SCANCODE_F5, PcKey::kF5},         {SDL_SCANCODE_F6, PcKey::kF6},
-    {SDL_SCANCODE_F7, PcKey::kF7},         {SDL_SCANCODE_F8, PcKey::kF8},
-    {SDL_SCANCODE_F9, PcKey::kF9},         {SDL_SCANCODE_F10, PcKey::kF10},
-    {SDL_SCANCODE_F11, PcKey::kF11},       {SDL_SCANCODE_F12, PcKey::kF12},
-    {SDL_SCANCODE_HOME, PcKey::kHome},     {SDL_SCANCODE_UP, PcKey::kUp},
-    {SDL_SCANCODE_PAGEUP, PcKey::kPageUp}, {SDL_SCANCODE_LEFT, PcKey::kLeft},
-    {SDL_SCANCODE_RIGHT, PcKey::kRight},   {SDL_SCANCODE_END, PcKey::kEnd},
-    {SDL_SCANCODE_DOWN, PcKey::kDown},     {SDL_SCANCODE_PAGEDOWN, PcKey::kPageDown},
-    {SDL_SCANCODE_INSERT, PcKey::kInsert}, {SDL_SCANCODE_DELETE, PcKey::kDelete},
-    {SDL_SCANCODE_RETURN, PcKey::kEnter},  {SDL_SCANCODE_RETURN2, PcKey::kEnter},
+    {SDL_SCANCODE_F1, PcKey::kF1},
+    {SDL_SCANCODE_F2, PcKey::kF2},
+    {SDL_SCANCODE_F3, PcKey::kF3},
+    {SDL_SCANCODE_F4, PcKey::kF4},
+    {SDL_SCANCODE_F5, PcKey::kF5},
+    {SDL_SCANCODE_F6, PcKey::kF6},
+    {SDL_SCANCODE_F7, PcKey::kF7},
+    {SDL_SCANCODE_F8, PcKey::kF8},
+    {SDL_SCANCODE_F9, PcKey::kF9},
+    {SDL_SCANCODE_F10, PcKey::kF10},
+    {SDL_SCANCODE_F11, PcKey::kF11},
+    {SDL_SCANCODE_F12, PcKey::kF12},
+    {SDL_SCANCODE_HOME, PcKey::kHome},
+    {SDL_SCANCODE_UP, PcKey::kUp},
+    {SDL_SCANCODE_PAGEUP, PcKey::kPageUp},
+    {SDL_SCANCODE_LEFT, PcKey::kLeft},
+    {SDL_SCANCODE_RIGHT, PcKey::kRight},
+    {SDL_SCANCODE_END, PcKey::kEnd},
+    {SDL_SCANCODE_DOWN, PcKey::kDown},
+    {SDL_SCANCODE_PAGEDOWN, PcKey::kPageDown},
+    {SDL_SCANCODE_INSERT, PcKey::kInsert},
+    {SDL_SCANCODE_DELETE, PcKey::kDelete},
+    {SDL_SCANCODE_RETURN, PcKey::kEnter},
+    {SDL_SCANCODE_RETURN2, PcKey::kEnter},
     {SDL_SCANCODE_KP_ENTER, PcKey::kKeypadEnter},
-    {SDL_SCANCODE_ESCAPE, PcKey::kEscape}, {SDL_SCANCODE_BACKSPACE, PcKey::kBackspace},
-    {SDL_SCANCODE_TAB, PcKey::kTab},       {SDL_SCANCODE_PAUSE, PcKey::kPause},
-    {SDL_SCANCODE_KP_0, PcKey::kKeypad0},  {SDL_SCANCODE_KP_1, PcKey::kKeypad1},
-    {SDL_SCANCODE_KP_2, PcKey::kKeypad2},  {SDL_SCANCODE_KP_3, PcKey::kKeypad3},
-    {SDL_SCANCODE_KP_4, PcKey::kKeypad4},  {SDL_SCANCODE_KP_5, PcKey::kKeypad5},
-    {SDL_SCANCODE_KP_6, PcKey::kKeypad6},  {SDL_SCANCODE_KP_7, PcKey::kKeypad7},
-    {SDL_SCANCODE_KP_8, PcKey::kKeypad8},  {SDL_SCANCODE_KP_9, PcKey::kKeypad9},
+    {SDL_SCANCODE_ESCAPE, PcKey::kEscape},
+    {SDL_SCANCODE_BACKSPACE, PcKey::kBackspace},
+    {SDL_SCANCODE_TAB, PcKey::kTab},
+    {SDL_SCANCODE_PAUSE, PcKey::kPause},
+    {SDL_SCANCODE_KP_0, PcKey::kKeypad0},
+    {SDL_SCANCODE_KP_1, PcKey::kKeypad1},
+    {SDL_SCANCODE_KP_2, PcKey::kKeypad2},
+    {SDL_SCANCODE_KP_3, PcKey::kKeypad3},
+    {SDL_SCANCODE_KP_4, PcKey::kKeypad4},
+    {SDL_SCANCODE_KP_5, PcKey::kKeypad5},
+    {SDL_SCANCODE_KP_6, PcKey::kKeypad6},
+    {SDL_SCANCODE_KP_7, PcKey::kKeypad7},
+    {SDL_SCANCODE_KP_8, PcKey::kKeypad8},
+    {SDL_SCANCODE_KP_9, PcKey::kKeypad9},
     {SDL_SCANCODE_KP_PERIOD, PcKey::kKeypadPeriod},
 };
 
@@ -103,10 +122,9 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   // Ctrl+Shift+C and V as terminals have them; Ctrl+C alone stays the
   // program's break.
   const bool ctrl_shift = mods.ctrl && mods.shift && !mods.alt;
-  const bool copy =
-      (pc_key == PcKey::kInsert && mods.ctrl) || (pc_key == PcKey::kC && ctrl_shift);
-  const bool paste = (pc_key == PcKey::kInsert && mods.shift && !mods.ctrl) ||
-                     (pc_key == PcKey::kV && ctrl_shift);
+  const bool copy = (pc_key == PcKey::kInsert && mods.ctrl) || (pc_key == PcKey::kC && ctrl_shift);
+  const bool paste =
+      (pc_key == PcKey::kInsert && mods.shift && !mods.ctrl) || (pc_key == PcKey::kV && ctrl_shift);
   // Ctrl+F5 too: desktops keep PrintScreen for their own screenshots.
   const bool print_screen = keysym.scancode == SDL_SCANCODE_PRINTSCREEN ||
                             (pc_key == PcKey::kF5 && mods.ctrl && !mods.shift && !mods.alt);

@@ -12,10 +12,10 @@
 
 #include "hosts/common/capture.hpp"
 #include "hosts/common/console_text.hpp"
-#include "pc/fonts/fonts.hpp"
-#include "text/cp866.hpp"
 #include "hosts/window/sdl_host.hpp"
 #include "hosts/window/x11_selection.hpp"
+#include "pc/fonts/fonts.hpp"
+#include "text/cp866.hpp"
 
 namespace kalvendo::platform {
 
@@ -54,7 +54,8 @@ SDL_Rect SdlHost::DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>
     for (int y = 0; y < cell_height && top + y < box.h; ++y) {
       for (int x = 0; x < cell_width && left + x < box.w; ++x) {
         if ((glyph[y / scale] & (0x80 >> (x / scale))) != 0) {
-          pixels[static_cast<size_t>(top + y) * pitch + static_cast<size_t>(left + x)] = colours[15];
+          pixels[static_cast<size_t>(top + y) * pitch + static_cast<size_t>(left + x)] =
+              colours[15];
         }
       }
     }

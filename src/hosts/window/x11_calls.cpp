@@ -19,13 +19,12 @@ bool Xlib::Load() {
     return function != nullptr;
   };
   // Flush last: it says whether everything was found.
-  if (take(SetErrorHandler, "XSetErrorHandler") &&
-      take(SetIOErrorHandler, "XSetIOErrorHandler") && take(InternAtom, "XInternAtom") &&
-      take(GetWindowProperty, "XGetWindowProperty") && take(Free, "XFree") &&
-      take(MoveResizeWindow, "XMoveResizeWindow") && take(RaiseWindow, "XRaiseWindow") &&
-      take(GetGeometry, "XGetGeometry") && take(CreateSimpleWindow, "XCreateSimpleWindow") &&
-      take(DestroyWindow, "XDestroyWindow") && take(SelectInput, "XSelectInput") &&
-      take(ConvertSelection, "XConvertSelection") &&
+  if (take(SetErrorHandler, "XSetErrorHandler") && take(SetIOErrorHandler, "XSetIOErrorHandler") &&
+      take(InternAtom, "XInternAtom") && take(GetWindowProperty, "XGetWindowProperty") &&
+      take(Free, "XFree") && take(MoveResizeWindow, "XMoveResizeWindow") &&
+      take(RaiseWindow, "XRaiseWindow") && take(GetGeometry, "XGetGeometry") &&
+      take(CreateSimpleWindow, "XCreateSimpleWindow") && take(DestroyWindow, "XDestroyWindow") &&
+      take(SelectInput, "XSelectInput") && take(ConvertSelection, "XConvertSelection") &&
       take(SetSelectionOwner, "XSetSelectionOwner") &&
       take(GetSelectionOwner, "XGetSelectionOwner") && take(ChangeProperty, "XChangeProperty") &&
       take(DeleteProperty, "XDeleteProperty") && take(SendEvent, "XSendEvent") &&

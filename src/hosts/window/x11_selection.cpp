@@ -124,9 +124,9 @@ bool X11Selection::HandleEvent(const XEvent& event, int64_t now_ms, Outcome& out
     const long want = TextEnough() ? 0 : static_cast<long>((kEnoughBytes - text_.size() + 3) / 4);
     int format = 0;
     unsigned char* data = nullptr;
-    const bool read = xlib.GetWindowProperty(display_, window_, property, 0, want, False,
-                                             AnyPropertyType, &type, &format, &count, &after,
-                                             &data) == Success;
+    const bool read =
+        xlib.GetWindowProperty(display_, window_, property, 0, want, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success;
     if (read && format == 8 && type != Intern("INCR")) Take(data, count, type);
     if (data != nullptr) xlib.Free(data);
     return read;
@@ -215,15 +215,15 @@ void X11Selection::Answer(const XSelectionRequestEvent& request) {
   reply.xselection.property = None;
   // Clients of the old conventions name no property: the target is used.
   const Atom property = request.property != None ? request.property : request.target;
-  const bool own = request.selection == XA_PRIMARY ? own_primary_
-                                                   : request.selection == Intern("CLIPBOARD") &&
-                                                         own_clipboard_;
+  const bool own = request.selection == XA_PRIMARY
+                       ? own_primary_
+                       : request.selection == Intern("CLIPBOARD") && own_clipboard_;
   const Atom utf8_string = Intern("UTF8_STRING");
   const Atom targets[] = {Intern("TARGETS"), utf8_string, XA_STRING, Intern("TEXT"),
                           Intern("text/plain;charset=utf-8")};
   const bool list = own && request.target == targets[0];
-  const bool text = own && std::find(std::begin(targets) + 1, std::end(targets),
-                                     request.target) != std::end(targets);
+  const bool text = own && std::find(std::begin(targets) + 1, std::end(targets), request.target) !=
+                               std::end(targets);
   // The requestor may be gone by now: errors about it are no concern of ours.
   const unsigned long first = NextRequest(display_);
   ExpectErrors(first, first + (list || text ? 2 : 1));

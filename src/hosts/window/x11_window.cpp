@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "kalvendo_icon.hpp"
 #include "hosts/window/sdl_host.hpp"
 #include "hosts/window/x11_calls.hpp"
 #include "hosts/window/x11_selection.hpp"
+#include "kalvendo_icon.hpp"
 
 namespace kalvendo::platform {
 

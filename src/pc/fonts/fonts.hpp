@@ -20,9 +20,9 @@ struct StrokePoint {
 };
 
 struct StrokeGlyph {
-  int8_t left;    // left edge, relative to the glyph's own origin
-  int8_t right;   // right edge; the advance is right - left
-  uint16_t first; // index of the first point in kStrokePoints
+  int8_t left;     // left edge, relative to the glyph's own origin
+  int8_t right;    // right edge; the advance is right - left
+  uint16_t first;  // index of the first point in kStrokePoints
   uint16_t count;
 };
 
