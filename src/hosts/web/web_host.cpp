@@ -102,10 +102,17 @@ void WebHost::FitCanvas() {
 void WebHost::Present(const Frame& frame) {
   const Surface& surface = frame.surface;
   if (!open_ || surface.Width() != width_ || surface.Height() != height_) return;
-  std::string text = ConsoleText(frame.console);
-  if (text != shown_text_) {
-    shown_text_ = std::move(text);
-    PageShowText(shown_text_.c_str());
+  const ConsoleGrid& grid = frame.console;
+  if (!text_grid_known_ || grid.chars != text_grid_.chars ||
+      grid.wind_min.x != text_grid_.wind_min.x || grid.wind_min.y != text_grid_.wind_min.y ||
+      grid.wind_max.x != text_grid_.wind_max.x || grid.wind_max.y != text_grid_.wind_max.y) {
+    text_grid_ = grid;
+    text_grid_known_ = true;
+    std::string text = ConsoleText(grid);
+    if (text != shown_text_) {
+      shown_text_ = std::move(text);
+      PageShowText(shown_text_.c_str());
+    }
   }
   const RowSpan changed = CopyChangedRows(surface, shown_);
   if (whole_canvas_due_) {

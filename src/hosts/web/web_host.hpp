@@ -63,8 +63,12 @@ class WebHost : public Host {
   std::vector<uint32_t> canvas_;
   Scaler scaler_;
   EventQueue pending_;
-  // The console's text as the page last got it.
+  // The console's text as the page last got it, and the grid it came from:
+  // turning the grid into text costs more than the rest of a blink, and a
+  // blink does not change the grid.
   std::string shown_text_;
+  ConsoleGrid text_grid_;
+  bool text_grid_known_ = false;
 };
 
 }  // namespace kalvendo::platform
