@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "hosts/posix/signal_watch.hpp"
+#include "pty_reader.hpp"
 
 namespace {
 
@@ -52,22 +53,11 @@ struct Pty {
   }
   // Reads (and answers) for ms milliseconds.
   void ReadFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-      if (left.count() <= 0) return;
-      pollfd in{master, POLLIN, 0};
-      if (poll(&in, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[65536];
-      const ssize_t n = read(master, chunk, sizeof chunk);
-      if (n <= 0) return;
-      const size_t before = out.size();
-      out.append(chunk, static_cast<size_t>(n));
-      if (sixel && out.find("\x1b[c", before > 3 ? before - 3 : 0) != std::string::npos) {
-        const std::string answer = "\x1b[?62;4;22c";
-        if (write(master, answer.data(), answer.size()) < 0) return;
-      }
-    }
+    kalvendo::testing::ReadPty(master, out, ms, [&](size_t from) {
+      if (!sixel || out.find("\x1b[c", from > 3 ? from - 3 : 0) == std::string::npos) return true;
+      const std::string answer = "\x1b[?62;4;22c";
+      return write(master, answer.data(), answer.size()) >= 0;
+    });
   }
   void Resize(int columns, int rows, int width_px, int height_px) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),

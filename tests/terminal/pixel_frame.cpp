@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../golden.hpp"
+#include "pty_reader.hpp"
 
 namespace {
 
@@ -208,23 +209,12 @@ int main(int argc, char** argv) {
   bool answered = false;
   // Reads what the program writes for ms milliseconds; answers its question.
   auto read_for = [&](int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return;
-      pollfd in{master, POLLIN, 0};
-      if (poll(&in, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[65536];
-      const ssize_t n = read(master, chunk, sizeof chunk);
-      if (n <= 0) return;
-      out.append(chunk, static_cast<size_t>(n));
-      if (!answered && out.find("\x1b[c") != std::string::npos) {
-        answered = true;
-        const std::string answer = kitty ? "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c" : "\x1b[?62;4;22c";
-        if (write(master, answer.data(), answer.size()) < 0) return;
-      }
-    }
+    kalvendo::testing::ReadPty(master, out, ms, [&](size_t) {
+      if (answered || out.find("\x1b[c") == std::string::npos) return true;
+      answered = true;
+      const std::string answer = kitty ? "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c" : "\x1b[?62;4;22c";
+      return write(master, answer.data(), answer.size()) >= 0;
+    });
   };
   auto type = [&](const std::string& bytes) {
     if (write(master, bytes.data(), bytes.size()) < 0) std::perror("write");
