@@ -64,6 +64,11 @@ const KalvendoPage = (() => {
   let stripContext = null;
   let stripFirst = -1;  // the canvas rows the strip covers while it is shown
   let stripCount = 0;
+  let stripAllowed = false;  // set on each fit: reading the layout on each blink costs more
+  // The last rows put, as an image over the program's memory, to be put
+  // again without a new object each blink; a grown memory is a new buffer.
+  let lastImage = null;
+  let lastOffset = -1;
   const keys = [];
   let waiter = null;
   let timer = 0;
@@ -87,6 +92,10 @@ const KalvendoPage = (() => {
     clearTimeout(timer);
     timer = 0;
     resolve(value);
+  }
+
+  function timedOut() {
+    wake(0);
   }
 
   function queue(code, key, mods) {
@@ -331,9 +340,7 @@ const KalvendoPage = (() => {
   // canvas is not repainted for them; the strip is drawn into the picture
   // when other rows change. Only where CSS pixels are whole device pixels.
   function stripFits(first, count) {
-    const ratio = window.devicePixelRatio || 1;
-    return Number.isInteger(ratio) && count * 8 <= canvas.height &&
-           canvas.width === canvas.clientWidth * ratio && first + count <= canvas.height;
+    return stripAllowed && count * 8 <= canvas.height && first + count <= canvas.height;
   }
   function flushStrip() {
     if (stripFirst < 0) return;
@@ -380,14 +387,22 @@ const KalvendoPage = (() => {
         canvas.width = width;
         canvas.height = height;
       }
+      const ratio = window.devicePixelRatio || 1;
+      stripAllowed = Number.isInteger(ratio) && width === canvas.clientWidth * ratio;
       strip.hidden = true;
       stripFirst = -1;
       resized = false;
       return [width, height];
     },
-    putRows(bytes, width, first, count) {
-      const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
-      const image = new ImageData(pixels, width, count);
+    // count rows of width pixels (RGBA) at offset in memory, for canvas
+    // rows from first.
+    putRows(memory, offset, width, first, count) {
+      if (!lastImage || lastOffset !== offset || lastImage.width !== width ||
+          lastImage.height !== count || lastImage.data.buffer !== memory) {
+        lastImage = new ImageData(new Uint8ClampedArray(memory, offset, width * count * 4), width, count);
+        lastOffset = offset;
+      }
+      const image = lastImage;
       if (stripFits(first, count)) {
         putStrip(image, first, count);
       } else {
@@ -419,7 +434,7 @@ const KalvendoPage = (() => {
     wait(timeoutMs) {
       return new Promise((resolve) => {
         waiter = resolve;
-        if (timeoutMs >= 0) timer = setTimeout(() => wake(0), timeoutMs);
+        if (timeoutMs >= 0) timer = setTimeout(timedOut, timeoutMs);
       });
     },
     today() {

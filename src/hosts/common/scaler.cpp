@@ -142,7 +142,7 @@ RowSpan Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 1
 }
 
 RowSpan Scaler::DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
-                         uint32_t* target, size_t pitch_px, int first, int last) const {
+                         uint32_t* target, size_t pitch_px, int first, int last) {
   RowSpan span;
   if (rows_.empty() || columns_.empty()) return span;
   first = std::max(first, 0);
@@ -160,8 +160,10 @@ RowSpan Scaler::DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>&
   while (t_last + 1 < rect_.height && rows_[static_cast<size_t>(t_last + 1)].index <= last) {
     ++t_last;
   }
-  std::vector<uint32_t> upper(static_cast<size_t>(rect_.width));
-  std::vector<uint32_t> lower(static_cast<size_t>(rect_.width));
+  std::vector<uint32_t>& upper = upper_;
+  std::vector<uint32_t>& lower = lower_;
+  upper.resize(static_cast<size_t>(rect_.width));
+  lower.resize(static_cast<size_t>(rect_.width));
   auto scale_row = [&](int y, std::vector<uint32_t>& out) {
     const uint8_t* row = picture + static_cast<size_t>(y) * picture_width_;
     for (int t = 0; t < rect_.width; ++t) {

@@ -48,7 +48,7 @@ class Scaler {
   // each byte alone, so any 4-byte format serves. Returns the target rows
   // written.
   RowSpan DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
-                   uint32_t* target, size_t pitch_px, int first, int last) const;
+                   uint32_t* target, size_t pitch_px, int first, int last);
 
  private:
   // For each target column (row): the first picture column (row) it covers
@@ -79,6 +79,9 @@ class Scaler {
   bool reduced_ = false;
   std::vector<Cover> column_covers_, row_covers_;
   std::vector<int> column_weights_, row_weights_;
+  // Two picture rows scaled across, kept between calls: the prompt's blink
+  // draws a few rows several times a second and need not allocate for them.
+  std::vector<uint32_t> upper_, lower_;
 };
 
 }  // namespace kalvendo::platform

@@ -34,11 +34,8 @@ EM_JS(void, PageFitCanvas, (int* width, int* height), {
   HEAP32[width >> 2] = size[0];
   HEAP32[height >> 2] = size[1];
 });
-EM_JS(void, PagePutRows, (const uint32_t* pixels, int width, int first, int count), {
-  KalvendoPage.putRows(
-      HEAPU8.subarray(pixels + width * first * 4, pixels + width * (first + count) * 4), width,
-      first, count);
-});
+EM_JS(void, PagePutRows, (const uint32_t* pixels, int width, int first, int count),
+      { KalvendoPage.putRows(HEAPU8.buffer, pixels + width * first * 4, width, first, count); });
 // 1 when a record was taken, 0 when none is queued.
 EM_JS(int, PageTakeKey, (char* code, int code_size, char* key, int key_size, int* mods), {
   const record = KalvendoPage.takeKey();
