@@ -205,5 +205,57 @@ TEST(ScalerTest, RedrawingChangedRowsLeavesWhatAWholeRedrawWould) {
   }
 }
 
+// A blink redraws only the prompt's columns: at any size (up, whole, down)
+// that leaves what a whole redraw would, writes nothing outside the area it
+// returns, and that area is all the target pixels the block can reach.
+TEST(ScalerTest, RedrawingAChangedAreaLeavesWhatAWholeRedrawWould) {
+  const int pw = 20, ph = 10;
+  const Span rows{3, 5}, columns{6, 11};
+  struct Case {
+    const char* name;
+    int tw, th;
+  };
+  const Case cases[] = {{"between whole factors", 50, 25}, {"a whole factor", 40, 20},
+                        {"below one to one", 13, 7}, {"off-centre", 64, 20}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> before(pw * ph);
+    for (int i = 0; i < pw * ph; ++i) before[i] = static_cast<uint8_t>(i % 7);
+    std::vector<uint8_t> after = before;
+    for (int y = rows.first; y <= rows.last; ++y)
+      for (int x = columns.first; x <= columns.last; ++x) after[y * pw + x] = 15;
+
+    Target partial = ScaleAll(before, pw, ph, c.tw, c.th);
+    const Target untouched = partial;
+    Scaler scaler;
+    scaler.Prepare(pw, ph, FitPicture(pw, ph, c.tw, c.th));
+    const TargetArea area = scaler.DrawArea(after.data(), Greys(), partial.pixels.data(),
+                                            static_cast<size_t>(c.tw), rows, columns);
+    const Target whole = ScaleAll(after, pw, ph, c.tw, c.th);
+    EXPECT_EQ(partial.pixels, whole.pixels) << c.name;
+    // Every target pixel that differs lies inside the area, and the area is
+    // no wider than what the block's pixels can reach.
+    const PictureRect rect = FitPicture(pw, ph, c.tw, c.th);
+    auto reach = [](int first, int last, int size, int target_size) {
+      return std::pair<int, int>{first * target_size / size,
+                                 ((last + 1) * target_size - 1) / size};
+    };
+    const auto [x0, x1] = reach(columns.first, columns.last, pw, rect.width);
+    const auto [y0, y1] = reach(rows.first, rows.last, ph, rect.height);
+    EXPECT_EQ(area.columns.first, rect.x + x0) << c.name;
+    EXPECT_EQ(area.columns.last, rect.x + x1) << c.name;
+    EXPECT_EQ(area.rows.first, rect.y + y0) << c.name;
+    EXPECT_EQ(area.rows.last, rect.y + y1) << c.name;
+    for (int ty = 0; ty < c.th; ++ty) {
+      for (int tx = 0; tx < c.tw; ++tx) {
+        const bool inside = ty >= area.rows.first && ty <= area.rows.last &&
+                            tx >= area.columns.first && tx <= area.columns.last;
+        if (!inside) {
+          EXPECT_EQ(partial.At(tx, ty), untouched.At(tx, ty)) << c.name;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kalvendo::platform

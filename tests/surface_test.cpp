@@ -45,24 +45,35 @@ TEST(SurfaceTest, WritesOffTheGridAreDroppedAndReadAsBlack) {
   EXPECT_EQ(surface.At(0, 3), 0);
 }
 
-TEST(SurfaceTest, EveryChangeMarksTheSurfaceDirty) {
+TEST(SurfaceTest, EveryChangeMarksTheRowsItChanged) {
   Surface surface(4, 3);
   EXPECT_TRUE(surface.Dirty());  // a new surface has never been shown
+  EXPECT_EQ(surface.DirtyFirst(), 0);
+  EXPECT_EQ(surface.DirtyLast(), 2);
   surface.ClearDirty();
 
   surface.Set(9, 9, 1);  // off the grid: nothing changed
   EXPECT_FALSE(surface.Dirty());
 
-  const auto changes = {
-      +[](Surface& s) { s.Set(1, 1, 3); },
-      +[](Surface& s) { s.Fill(2); },
-      +[](Surface& s) { s.FillRect(0, 0, 1, 1, 4); },
-      +[](Surface& s) { s.MoveRows(0, 1, 2); },
+  struct Case {
+    const char* name;
+    void (*change)(Surface&);
+    int first, last;
   };
-  for (auto change : changes) {
+  const Case cases[] = {
+      {"a pixel", [](Surface& s) { s.Set(1, 1, 3); }, 1, 1},
+      {"two pixels apart", [](Surface& s) { s.Set(1, 2, 3), s.Set(0, 0, 3); }, 0, 2},
+      {"a fill", [](Surface& s) { s.Fill(2); }, 0, 2},
+      {"a clipped rectangle", [](Surface& s) { s.FillRect(0, 1, 1, 9, 4); }, 1, 2},
+      {"rows moved down", [](Surface& s) { s.MoveRows(0, 1, 2); }, 1, 2},
+      {"rows moved partly off", [](Surface& s) { s.MoveRows(1, -1, 2); }, 0, 0},
+  };
+  for (const Case& c : cases) {
     surface.ClearDirty();
-    change(surface);
-    EXPECT_TRUE(surface.Dirty());
+    c.change(surface);
+    EXPECT_TRUE(surface.Dirty()) << c.name;
+    EXPECT_EQ(surface.DirtyFirst(), c.first) << c.name;
+    EXPECT_EQ(surface.DirtyLast(), c.last) << c.name;
   }
 }
 

@@ -64,6 +64,7 @@ const KalvendoPage = (() => {
   let stripContext = null;
   let stripFirst = -1;  // the canvas rows the strip covers while it is shown
   let stripCount = 0;
+  let stripLeft = 0;
   let stripAllowed = false;  // set on each fit: reading the layout on each blink costs more
   // The last rows put, as an image over the program's memory, to be put
   // again without a new object each blink; a grown memory is a new buffer.
@@ -344,25 +345,29 @@ const KalvendoPage = (() => {
   }
   function flushStrip() {
     if (stripFirst < 0) return;
-    context.drawImage(strip, 0, stripFirst);
+    context.drawImage(strip, stripLeft, stripFirst);
     strip.hidden = true;
     stripFirst = -1;
   }
-  function putStrip(image, first, count) {
-    if (first !== stripFirst || count !== stripCount || strip.width !== image.width) {
+  function putStrip(image, first, count, left, columns) {
+    if (first !== stripFirst || count !== stripCount || left !== stripLeft ||
+        columns !== strip.width) {
       flushStrip();
       const ratio = window.devicePixelRatio || 1;
-      strip.width = image.width;
+      strip.width = columns;
       strip.height = count;
+      strip.style.left = left / ratio + 'px';
       strip.style.top = first / ratio + 'px';
+      strip.style.width = columns / ratio + 'px';
       strip.style.height = count / ratio + 'px';
       // Desynchronised as the picture: about a third less per blink than a
       // strip that waits for the page's frame.
       stripContext = stripContext || strip.getContext('2d', {alpha: false, desynchronized: true});
       stripFirst = first;
       stripCount = count;
+      stripLeft = left;
     }
-    stripContext.putImageData(image, 0, 0);
+    stripContext.putImageData(image, -left, 0, left, 0, columns, count);
     strip.hidden = false;
   }
 
@@ -395,8 +400,8 @@ const KalvendoPage = (() => {
       return [width, height];
     },
     // count rows of width pixels (RGBA) at offset in memory, for canvas
-    // rows from first.
-    putRows(memory, offset, width, first, count) {
+    // rows from first; of them only columns left..left+columns-1 changed.
+    putRows(memory, offset, width, first, count, left, columns) {
       if (!lastImage || lastOffset !== offset || lastImage.width !== width ||
           lastImage.height !== count || lastImage.data.buffer !== memory) {
         lastImage = new ImageData(new Uint8ClampedArray(memory, offset, width * count * 4), width, count);
@@ -404,10 +409,10 @@ const KalvendoPage = (() => {
       }
       const image = lastImage;
       if (stripFits(first, count)) {
-        putStrip(image, first, count);
+        putStrip(image, first, count, left, columns);
       } else {
         flushStrip();
-        context.putImageData(image, 0, first);
+        context.putImageData(image, 0, first, left, 0, columns, count);
       }
       if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
       page.frames++;

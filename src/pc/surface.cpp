@@ -30,7 +30,8 @@ const std::array<Rgb, 16> kPalette = {{
 Surface::Surface(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0),
+      dirty_last_(height_ - 1) {}
 
 uint8_t Surface::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -40,12 +41,12 @@ uint8_t Surface::At(int x, int y) const {
 void Surface::Set(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[static_cast<size_t>(y) * width_ + x] = colour & 0x0F;
-  dirty_ = true;
+  MarkRows(y, y);
 }
 
 void Surface::Fill(uint8_t colour) {
   std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(colour & 0x0F));
-  dirty_ = true;
+  MarkRows(0, height_ - 1);
 }
 
 void Surface::MoveRows(int from_y, int to_y, int count) {
@@ -72,7 +73,7 @@ void Surface::MoveRows(int from_y, int to_y, int count) {
   } else {
     for (long long i = first; i < last; ++i) copy_row(i);
   }
-  dirty_ = true;
+  MarkRows(static_cast<int>(to_y + first), static_cast<int>(to_y + last - 1));
 }
 
 void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
@@ -88,7 +89,7 @@ void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
     uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
     std::fill(row + x1, row + x2 + 1, static_cast<uint8_t>(colour & 0x0F));
   }
-  dirty_ = true;
+  MarkRows(y1, y2);
 }
 
 }  // namespace kalvendo::platform

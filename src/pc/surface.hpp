@@ -39,9 +39,16 @@ class Surface {
 
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
 
-  // Set by every change, cleared by whoever shows the picture.
-  bool Dirty() const { return dirty_; }
-  void ClearDirty() { dirty_ = false; }
+  // Set by every change, cleared by whoever shows the picture; with the
+  // first and last row changed since, so that a back end need only compare
+  // those (last < first when clean).
+  bool Dirty() const { return dirty_first_ <= dirty_last_; }
+  int DirtyFirst() const { return dirty_first_; }
+  int DirtyLast() const { return dirty_last_; }
+  void ClearDirty() {
+    dirty_first_ = height_;
+    dirty_last_ = -1;
+  }
 
   bool operator==(const Surface& other) const {
     return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
@@ -50,8 +57,14 @@ class Surface {
  private:
   int width_;
   int height_;
+  void MarkRows(int first, int last) {
+    if (first < dirty_first_) dirty_first_ = first;
+    if (last > dirty_last_) dirty_last_ = last;
+  }
+
   std::vector<uint8_t> pixels_;
-  bool dirty_ = true;
+  int dirty_first_ = 0;
+  int dirty_last_;  // all rows until first shown
 };
 
 // PNG I/O (surface_png.cpp, native builds only).

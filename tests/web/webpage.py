@@ -42,9 +42,8 @@ def need_tools():
 
 
 def build_page(source_dir, build_dir):
-    """Configures (once) and builds the page; returns the directory to serve."""
-    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-        run(["emcmake", "cmake", "-S", source_dir, "-B", build_dir, "-DCMAKE_BUILD_TYPE=MinSizeRel"])
+    """Configures and builds the page as released; returns the directory to serve."""
+    run(["emcmake", "cmake", "-S", source_dir, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"])
     run(["cmake", "--build", build_dir, "-j", str(min(8, os.cpu_count() or 2))])
     return os.path.join(build_dir, "page")
 

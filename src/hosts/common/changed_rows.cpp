@@ -26,18 +26,34 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, size_t count) {
 
 }  // namespace
 
-RowSpan CopyChangedRows(const Surface& surface, std::vector<uint8_t>& shown) {
-  RowSpan changed{0, -1};
+TargetArea CopyChangedArea(const Surface& surface, std::vector<uint8_t>& shown, Span rows) {
+  TargetArea changed;
   const int width = surface.Width();
   const uint8_t* pixels = surface.Pixels().data();
-  for (int y = 0; y < surface.Height(); ++y) {
+  const int last = std::min(rows.last, surface.Height() - 1);
+  for (int y = std::max(rows.first, 0); y <= last; ++y) {
     const size_t offset = static_cast<size_t>(y) * width;
-    if (SameBytes(pixels + offset, shown.data() + offset, static_cast<size_t>(width))) continue;
-    std::copy(pixels + offset, pixels + offset + width, shown.begin() + offset);
-    if (changed.last < changed.first) changed.first = y;
-    changed.last = y;
+    const uint8_t* now = pixels + offset;
+    uint8_t* was = shown.data() + offset;
+    if (SameBytes(now, was, static_cast<size_t>(width))) continue;
+    int left = 0;
+    while (now[left] == was[left]) ++left;
+    int right = width - 1;
+    while (now[right] == was[right]) --right;
+    std::copy(now, now + width, was);
+    if (changed.rows.last < changed.rows.first) {
+      changed.rows.first = y;
+      changed.columns = {left, right};
+    }
+    changed.rows.last = y;
+    changed.columns.first = std::min(changed.columns.first, left);
+    changed.columns.last = std::max(changed.columns.last, right);
   }
   return changed;
+}
+
+RowSpan CopyChangedRows(const Surface& surface, std::vector<uint8_t>& shown) {
+  return CopyChangedArea(surface, shown, {0, surface.Height() - 1}).rows;
 }
 
 }  // namespace kalvendo::platform

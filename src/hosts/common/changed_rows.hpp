@@ -14,5 +14,9 @@ namespace kalvendo::platform {
 // row after row) into it and returns the first and last of them; last <
 // first when none differ.
 RowSpan CopyChangedRows(const Surface& surface, std::vector<uint8_t>& shown);
+// The same, with the first and last column that differ in any of those rows,
+// for a back end whose cost grows with the width it sends; only rows
+// `rows` are compared, the others known to be as shown.
+TargetArea CopyChangedArea(const Surface& surface, std::vector<uint8_t>& shown, Span rows);
 
 }  // namespace kalvendo::platform

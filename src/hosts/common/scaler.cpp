@@ -107,18 +107,39 @@ void Scaler::Covers(int picture_size, int target_size, std::vector<Cover>& cover
   }
 }
 
-RowSpan Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
-                            uint32_t* target, size_t pitch_px, int first, int last) const {
-  RowSpan span;
+Span Scaler::Reach(const std::vector<Tap>& taps, int first, int last) {
+  const int size = static_cast<int>(taps.size());
+  int t = 0;
+  while (t < size && taps[static_cast<size_t>(t)].index +
+                             (taps[static_cast<size_t>(t)].weight < 256 ? 1 : 0) <
+                         first) {
+    ++t;
+  }
+  Span reach{t, t - 1};
+  while (reach.last + 1 < size && taps[static_cast<size_t>(reach.last + 1)].index <= last) {
+    ++reach.last;
+  }
+  return reach;
+}
+
+Span Scaler::Reach(const std::vector<Cover>& covers, int first, int last) {
+  Span reach;
+  for (size_t t = 0; t < covers.size(); ++t) {
+    if (covers[t].first > last || covers[t].first + covers[t].count - 1 < first) continue;
+    if (reach.last < reach.first) reach.first = static_cast<int>(t);
+    reach.last = static_cast<int>(t);
+  }
+  return reach;
+}
+
+void Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                         uint32_t* target, size_t pitch_px, Span rows, Span columns) const {
   // Each pixel's weights multiply to shares of this whole.
   const uint64_t whole = static_cast<uint64_t>(picture_width_) * picture_height_;
-  for (int t = 0; t < rect_.height; ++t) {
+  for (int t = rows.first; t <= rows.last; ++t) {
     const Cover& row_cover = row_covers_[static_cast<size_t>(t)];
-    if (row_cover.first > last || row_cover.first + row_cover.count - 1 < first) continue;
-    if (span.last < span.first) span.first = rect_.y + t;
-    span.last = rect_.y + t;
     uint32_t* out = target + static_cast<size_t>(rect_.y + t) * pitch_px + rect_.x;
-    for (int x = 0; x < rect_.width; ++x) {
+    for (int x = columns.first; x <= columns.last; ++x) {
       const Cover& column_cover = column_covers_[static_cast<size_t>(x)];
       uint64_t sums[4] = {0, 0, 0, 0};
       for (int i = 0; i < row_cover.count; ++i) {
@@ -138,35 +159,37 @@ RowSpan Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 1
       out[x] = pixel;
     }
   }
-  return span;
 }
 
 RowSpan Scaler::DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
                          uint32_t* target, size_t pitch_px, int first, int last) {
-  RowSpan span;
-  if (rows_.empty() || columns_.empty()) return span;
-  first = std::max(first, 0);
-  last = std::min(last, picture_height_ - 1);
-  if (first > last) return span;
-  if (reduced_) return DrawReduced(picture, colours, target, pitch_px, first, last);
-  // Target rows that take anything from picture rows first..last.
-  int t_first = 0;
-  while (t_first < rect_.height && rows_[static_cast<size_t>(t_first)].index +
-                                           (rows_[static_cast<size_t>(t_first)].weight < 256) <
-                                       first) {
-    ++t_first;
+  return DrawArea(picture, colours, target, pitch_px, {first, last}, {0, picture_width_ - 1}).rows;
+}
+
+TargetArea Scaler::DrawArea(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                            uint32_t* target, size_t pitch_px, Span rows, Span columns) {
+  TargetArea area;
+  if (rows_.empty() || columns_.empty()) return area;
+  rows = {std::max(rows.first, 0), std::min(rows.last, picture_height_ - 1)};
+  columns = {std::max(columns.first, 0), std::min(columns.last, picture_width_ - 1)};
+  if (rows.first > rows.last || columns.first > columns.last) return area;
+  // The target rows and columns (from the rectangle's corner) to draw.
+  const Span down = reduced_ ? Reach(row_covers_, rows.first, rows.last)
+                             : Reach(rows_, rows.first, rows.last);
+  const Span across = reduced_ ? Reach(column_covers_, columns.first, columns.last)
+                               : Reach(columns_, columns.first, columns.last);
+  if (down.last < down.first || across.last < across.first) return area;
+  area.rows = {rect_.y + down.first, rect_.y + down.last};
+  area.columns = {rect_.x + across.first, rect_.x + across.last};
+  if (reduced_) {
+    DrawReduced(picture, colours, target, pitch_px, down, across);
+    return area;
   }
-  int t_last = t_first - 1;
-  while (t_last + 1 < rect_.height && rows_[static_cast<size_t>(t_last + 1)].index <= last) {
-    ++t_last;
-  }
-  std::vector<uint32_t>& upper = upper_;
-  std::vector<uint32_t>& lower = lower_;
-  upper.resize(static_cast<size_t>(rect_.width));
-  lower.resize(static_cast<size_t>(rect_.width));
+  upper_.resize(static_cast<size_t>(rect_.width));
+  lower_.resize(static_cast<size_t>(rect_.width));
   auto scale_row = [&](int y, std::vector<uint32_t>& out) {
     const uint8_t* row = picture + static_cast<size_t>(y) * picture_width_;
-    for (int t = 0; t < rect_.width; ++t) {
+    for (int t = across.first; t <= across.last; ++t) {
       const Tap& tap = columns_[static_cast<size_t>(t)];
       const uint32_t a = colours[row[tap.index] & 15];
       out[static_cast<size_t>(t)] =
@@ -175,33 +198,32 @@ RowSpan Scaler::DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>&
   };
   int upper_row = -1;
   int lower_row = -1;
-  for (int t = t_first; t <= t_last; ++t) {
+  for (int t = down.first; t <= down.last; ++t) {
     const Tap& tap = rows_[static_cast<size_t>(t)];
     if (upper_row != tap.index) {
       if (lower_row == tap.index) {
-        std::swap(upper, lower);
+        std::swap(upper_, lower_);
         std::swap(upper_row, lower_row);
       } else {
-        scale_row(tap.index, upper);
+        scale_row(tap.index, upper_);
         upper_row = tap.index;
       }
     }
     uint32_t* out = target + static_cast<size_t>(rect_.y + t) * pitch_px + rect_.x;
     if (tap.weight >= 256) {
-      std::copy(upper.begin(), upper.end(), out);
+      std::copy(upper_.begin() + across.first, upper_.begin() + across.last + 1,
+                out + across.first);
       continue;
     }
     if (lower_row != tap.index + 1) {
-      scale_row(tap.index + 1, lower);
+      scale_row(tap.index + 1, lower_);
       lower_row = tap.index + 1;
     }
-    for (int x = 0; x < rect_.width; ++x) {
-      out[x] = Blend(upper[static_cast<size_t>(x)], lower[static_cast<size_t>(x)], tap.weight);
+    for (int x = across.first; x <= across.last; ++x) {
+      out[x] = Blend(upper_[static_cast<size_t>(x)], lower_[static_cast<size_t>(x)], tap.weight);
     }
   }
-  span.first = rect_.y + t_first;
-  span.last = rect_.y + t_last;
-  return span;
+  return area;
 }
 
 }  // namespace kalvendo::platform

@@ -31,9 +31,17 @@ PictureRect FitPicture(int picture_width, int picture_height, int target_width, 
 // The largest whole factor at which the picture fits in the target, at least 1.
 int WholeFactor(int picture_width, int picture_height, int target_width, int target_height);
 
-struct RowSpan {
-  int first = 0;  // first target row written
-  int last = -1;  // last target row written; last < first when none
+// A run of rows or columns, both ends included; last < first when empty.
+struct Span {
+  int first = 0;
+  int last = -1;
+};
+using RowSpan = Span;
+
+// The rows and columns of a target that a draw wrote.
+struct TargetArea {
+  Span rows;
+  Span columns;
 };
 
 class Scaler {
@@ -49,6 +57,10 @@ class Scaler {
   // written.
   RowSpan DrawRows(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
                    uint32_t* target, size_t pitch_px, int first, int last);
+  // The same for only what picture columns `columns` of those rows cover:
+  // a blink redraws the prompt's width, not the screen's.
+  TargetArea DrawArea(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                      uint32_t* target, size_t pitch_px, Span rows, Span columns);
 
  private:
   // For each target column (row): the first picture column (row) it covers
@@ -58,6 +70,9 @@ class Scaler {
     int weight;
   };
   static std::vector<Tap> Taps(int picture_size, int target_size);
+  // The target pixels (from 0) that take anything from picture pixels
+  // first..last, by taps or, below 1x, by covers.
+  static Span Reach(const std::vector<Tap>& taps, int first, int last);
   // Below 1x: for each target column (row), the picture columns (rows) it
   // covers, from `first`, with their shares of it (in 1/target_size of a
   // picture pixel, summing to picture_size) at `weights` in the list.
@@ -68,8 +83,10 @@ class Scaler {
   };
   static void Covers(int picture_size, int target_size, std::vector<Cover>& covers,
                      std::vector<int>& weights);
-  RowSpan DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
-                      uint32_t* target, size_t pitch_px, int first, int last) const;
+  static Span Reach(const std::vector<Cover>& covers, int first, int last);
+  // Below 1x; rows and columns are target pixels from the rectangle's corner.
+  void DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                   uint32_t* target, size_t pitch_px, Span rows, Span columns) const;
 
   int picture_width_ = 0;
   int picture_height_ = 0;

@@ -34,8 +34,12 @@ EM_JS(void, PageFitCanvas, (int* width, int* height), {
   HEAP32[width >> 2] = size[0];
   HEAP32[height >> 2] = size[1];
 });
-EM_JS(void, PagePutRows, (const uint32_t* pixels, int width, int first, int count),
-      { KalvendoPage.putRows(HEAPU8.buffer, pixels + width * first * 4, width, first, count); });
+// Puts count canvas rows from first, of them only columns left..left+columns-1.
+EM_JS(void, PagePutRows,
+      (const uint32_t* pixels, int width, int first, int count, int left, int columns), {
+        KalvendoPage.putRows(HEAPU8.buffer, pixels + width * first * 4, width, first, count, left,
+                             columns);
+      });
 // 1 when a record was taken, 0 when none is queued.
 EM_JS(int, PageTakeKey, (char* code, int code_size, char* key, int key_size, int* mods), {
   const record = KalvendoPage.takeKey();
@@ -98,7 +102,11 @@ void WebHost::FitCanvas() {
 
 void WebHost::Present(const Frame& frame) {
   const Surface& surface = frame.surface;
-  if (!open_ || surface.Width() != width_ || surface.Height() != height_) return;
+  if (!open_) return;
+  if (surface.Width() != width_ || surface.Height() != height_) {
+    whole_canvas_due_ = true;  // this frame is not kept: the next compares all rows
+    return;
+  }
   const ConsoleGrid& grid = frame.console;
   if (!text_grid_known_ || grid.chars != text_grid_.chars ||
       grid.wind_min.x != text_grid_.wind_min.x || grid.wind_min.y != text_grid_.wind_min.y ||
@@ -111,30 +119,40 @@ void WebHost::Present(const Frame& frame) {
       PageShowText(shown_text_.c_str());
     }
   }
-  const RowSpan changed = CopyChangedRows(surface, shown_);
+  // A blink changes a few rows over the prompt's width: only the rows drawn
+  // on since the last frame are compared, and only what changed is drawn.
+  const Span rows = whole_canvas_due_ ? Span{0, height_ - 1}
+                                      : Span{surface.DirtyFirst(), surface.DirtyLast()};
+  const TargetArea changed = CopyChangedArea(surface, shown_, rows);
   if (whole_canvas_due_) {
     whole_canvas_due_ = false;
-    DrawRows(0, height_ - 1, true);
-  } else if (changed.last >= changed.first) {
-    DrawRows(changed.first, changed.last, false);
+    DrawArea({}, true);
+  } else if (changed.rows.last >= changed.rows.first) {
+    DrawArea(changed, false);
   }
 }
 
-void WebHost::DrawRows(int first, int last, bool whole_canvas) {
+void WebHost::DrawArea(TargetArea changed, bool whole_canvas) {
   // ImageData is RGBA in memory order: little-endian words hold it as ABGR.
   std::array<uint32_t, 16> colours;
   for (size_t i = 0; i < colours.size(); ++i) {
     colours[i] = 0xFF000000u | static_cast<uint32_t>(kPalette[i].b) << 16 |
                  static_cast<uint32_t>(kPalette[i].g) << 8 | kPalette[i].r;
   }
-  if (whole_canvas) std::fill(canvas_.begin(), canvas_.end(), colours[0]);
-  const RowSpan span = scaler_.DrawRows(shown_.data(), colours, canvas_.data(),
-                                        static_cast<size_t>(canvas_width_), first, last);
   if (whole_canvas) {
-    PagePutRows(canvas_.data(), canvas_width_, 0, canvas_height_);
-  } else if (span.last >= span.first) {
-    PagePutRows(canvas_.data(), canvas_width_, span.first, span.last - span.first + 1);
+    std::fill(canvas_.begin(), canvas_.end(), colours[0]);
+    scaler_.DrawRows(shown_.data(), colours, canvas_.data(), static_cast<size_t>(canvas_width_), 0,
+                     height_ - 1);
+    PagePutRows(canvas_.data(), canvas_width_, 0, canvas_height_, 0, canvas_width_);
+    return;
   }
+  const TargetArea drawn = scaler_.DrawArea(shown_.data(), colours, canvas_.data(),
+                                            static_cast<size_t>(canvas_width_), changed.rows,
+                                            changed.columns);
+  if (drawn.rows.last < drawn.rows.first || drawn.columns.last < drawn.columns.first) return;
+  PagePutRows(canvas_.data(), canvas_width_, drawn.rows.first,
+              drawn.rows.last - drawn.rows.first + 1, drawn.columns.first,
+              drawn.columns.last - drawn.columns.first + 1);
 }
 
 void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifiers mods) {
@@ -176,7 +194,7 @@ bool WebHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     if (open_) {
       if (PageTakeResize() != 0) {
         FitCanvas();
-        DrawRows(0, height_ - 1, true);
+        DrawArea({}, true);
       }
       TakePageKeys();
       if (pending_.Pop(event)) return true;

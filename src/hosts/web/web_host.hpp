@@ -47,7 +47,9 @@ class WebHost : public Host {
  private:
   // Sizes the canvas to its device pixels and the scaler to the canvas.
   void FitCanvas();
-  void DrawRows(int first, int last, bool whole_canvas);
+  // Draws the picture's rows and columns that `changed` names and puts what
+  // they cover on the canvas; the whole canvas when whole_canvas.
+  void DrawArea(TargetArea changed, bool whole_canvas);
   // Moves what the page has queued (keys, typed text) into pending_.
   void TakePageKeys();
   void HandleKey(std::string_view code, std::string_view key, KeyModifiers mods);
