@@ -86,13 +86,24 @@ const KalvendoPage = (() => {
     firstFrameMs: null,
   };
 
+  // The program resumes after the handler that woke it, as a promise's
+  // would, without a new promise or closure for each blink.
+  let resuming = null;
+  let resumeValue = 0;
+  function resumeProgram() {
+    const resume = resuming;
+    resuming = null;
+    resume(resumeValue);
+  }
   function wake(value) {
-    const resolve = waiter;
-    if (!resolve) return;
+    const resume = waiter;
+    if (!resume) return;
     waiter = null;
     clearTimeout(timer);
     timer = 0;
-    resolve(value);
+    resuming = resume;
+    resumeValue = value;
+    queueMicrotask(resumeProgram);
   }
 
   function timedOut() {
@@ -436,11 +447,11 @@ const KalvendoPage = (() => {
       resized = false;
       return was;
     },
-    wait(timeoutMs) {
-      return new Promise((resolve) => {
-        waiter = resolve;
-        if (timeoutMs >= 0) timer = setTimeout(timedOut, timeoutMs);
-      });
+    // Keeps resume (the suspended program's) for the next key, resize or
+    // the timeout, whichever comes first.
+    wait(timeoutMs, resume) {
+      waiter = resume;
+      if (timeoutMs >= 0) timer = setTimeout(timedOut, timeoutMs);
     },
     today() {
       if (fixedDate) return fixedDate;

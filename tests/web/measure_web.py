@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Figures of the static page: its weight, the time from navigation to the
 first frame in headless chromium, and the CPU an idle page costs at a
-question and at the blinking prompt, beside its anchor measured in the same
-browser at the same window size: a bare canvas as big as the page's that
-fills a prompt-sized strip five times a second. Measures and prints the
-ratio; and what the program's own code takes per blink. Asserts nothing.
+question and at the blinking prompt, beside its anchor measured at the same
+window size in a browser of its own started just before: a bare canvas as
+big as the page's that fills a prompt-sized strip five times a second. The
+CPU at the prompt is the page's renderer process, all its threads, read in
+nanoseconds from /proc (schedstat) over each run; the runs alternate anchor
+and page, and the median of each and their ratio are printed. Also what the
+program's own code takes per blink. Asserts nothing.
 
-usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N]
+usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N] [--rounds N]
 """
 
 import argparse
@@ -54,28 +57,78 @@ def weight(page_dir, files):
     print(f"  {'all':18} {total_raw:8,} bytes raw {total_gzip:8,} gzip -9 ({total_gzip / 1024:.0f} KiB)")
 
 
-def browser_cpu_s(driver):
-    """CPU seconds used so far by the browser's processes (user + system): all of them, and those
-    of each kind (browser, renderer, gpu-process, utility, zygote)."""
-    stats = {}
+def _browser_processes(driver):
+    """{pid: (ppid, kind)} of the processes under this driver's chromium."""
+    procs = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
                 with open(f"/proc/{entry}/cmdline") as f:
                     kind = ([arg[7:] for arg in f.read().replace("\0", " ").split() if arg.startswith("--type=")] or ["browser"])[0]
             except OSError:
                 continue
-            stats[int(entry)] = (int(fields[1]), int(fields[11]) + int(fields[12]), kind)  # ppid, ticks
+            procs[int(entry)] = (ppid, kind)
     driver_pid = driver.service.process.pid
+    mine = {}
+    for pid, (ppid, kind) in procs.items():
+        up = ppid
+        while up in procs and up != driver_pid:
+            up = procs[up][0]
+        if up == driver_pid:
+            mine[pid] = (ppid, kind)
+    return mine
+
+
+def _renderer_ns(driver):
+    """{pid: CPU nanoseconds so far, all threads} of each renderer process."""
+    times = {}
+    for pid, (_, kind) in _browser_processes(driver).items():
+        if kind != "renderer":
+            continue
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        total = 0
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass
+        times[pid] = total
+    return times
+
+
+def browser_cpu_s(driver):
+    """CPU seconds used so far by the browser's processes (user + system): all of them, and those
+    of each kind (browser, renderer, gpu-process, utility, zygote)."""
     by_kind = {}
-    for pid, (ppid, pid_ticks, kind) in stats.items():
-        while ppid in stats and ppid != driver_pid:
-            ppid = stats[ppid][0]
-        if ppid == driver_pid:
-            by_kind[kind] = by_kind.get(kind, 0) + pid_ticks / os.sysconf("SC_CLK_TCK")
+    for pid, (_, kind) in _browser_processes(driver).items():
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        ticks = int(fields[11]) + int(fields[12])
+        by_kind[kind] = by_kind.get(kind, 0) + ticks / os.sysconf("SC_CLK_TCK")
     return sum(by_kind.values()), by_kind
+
+
+def renderer_cpu(driver, seconds):
+    """The busiest renderer process's CPU (the page's: the others idle) over seconds, as a
+    fraction of a core, in nanoseconds of all its threads; and the page's main thread busy."""
+    time.sleep(5)  # past the browser's own settling after a load
+    def busy():
+        values = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return {m["name"]: m["value"] for m in values}["TaskDuration"]
+    before, task_before, start = _renderer_ns(driver), busy(), time.monotonic()
+    time.sleep(seconds)
+    after, task_after, elapsed = _renderer_ns(driver), busy(), time.monotonic() - start
+    used = max((after[pid] - before.get(pid, 0) for pid in after), default=0)
+    return used / 1e9 / elapsed, (task_after - task_before) / elapsed
 
 
 def idle_cpu(driver, what, seconds):
@@ -127,14 +180,14 @@ TIME_WAKE_UPS = """
   };
   const wait = page.wait;
   let woke = 0;
-  page.wait = (timeoutMs) => {
+  page.wait = (timeoutMs, resume) => {
     if (woke) {
       wakeUps.run += performance.now() - woke;
       wakeUps.runs++;
     }
-    return wait(timeoutMs).then((value) => {
+    wait(timeoutMs, (value) => {
       woke = performance.now();
-      return value;
+      resume(value);
     });
   };
 """
@@ -155,8 +208,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", default=os.path.normpath(os.path.join(here, "..", "..")))
     parser.add_argument("--build", default=None)
-    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--seconds", type=float, default=15)
     parser.add_argument("--loads", type=int, default=10)
+    parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     build = args.build or os.path.join(args.source, "build-web")
     webpage.need_tools()
@@ -185,17 +239,34 @@ def main():
         webpage.wait_for(driver, "the first frame", "KalvendoPage.frames > 0")
         idle_cpu(driver, "at the first question", args.seconds)
 
-    for width, height in ((1280, 1024), (1920, 1080)):
-        print(f"The blinking prompt beside a bare canvas of the same size, window {width}x{height}:")
-        with webpage.serve(page_dir) as site, webpage.browser(width, height) as driver:
-            driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
-            driver.get(blinking_canvas(width, height - BAR_PX))
-            anchor = idle_cpu(driver, "anchor: a bare canvas, a strip filled 5 times a second", args.seconds)
-            to_prompt(driver, site.url)
-            page = idle_cpu(driver, "the page at the blinking prompt", args.seconds)
-            program_per_blink(driver, args.seconds)
-            print(f"  ratio page / anchor: main thread {page[0] / anchor[0]:.2f}, "
-                  f"renderer process {page[1] / anchor[1]:.2f}, all browser processes {page[2] / anchor[2]:.2f}")
+    # The blink at window sizes from the picture at 1x to beyond 2x. The anchor
+    # and the page run in browsers of their own, one after the other.
+    for width, height in ((800, 600 + BAR_PX), (1280, 1024), (1920, 1080)):
+        print(f"The blinking prompt beside a bare canvas of the same size, window {width}x{height}, "
+              f"{args.rounds} runs of {args.seconds:.0f} s each:")
+        runs = {"anchor": [], "page": []}
+        with webpage.serve(page_dir) as site:
+            for _ in range(args.rounds):
+                for what in ("anchor", "page"):
+                    with webpage.browser(width, height) as driver:
+                        driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+                        if what == "anchor":
+                            driver.get(blinking_canvas(width, height - BAR_PX))
+                        else:
+                            to_prompt(driver, site.url)
+                        runs[what].append(renderer_cpu(driver, args.seconds))
+                        if what == "page" and len(runs["page"]) == args.rounds:
+                            program_per_blink(driver, args.seconds)
+        for what in ("anchor", "page"):
+            print(f"  {what:6}: renderer process " + ", ".join(f"{100 * r:.2f}" for r, _ in runs[what]) +
+                  " % of a core; main thread busy " + ", ".join(f"{100 * t:.2f}" for _, t in runs[what]) + " %")
+        renderer = [p[0] / a[0] for p, a in zip(runs["page"], runs["anchor"])]
+        main_thread = [p[1] / a[1] for p, a in zip(runs["page"], runs["anchor"])]
+        anchor_median = statistics.median(r for r, _ in runs["anchor"])
+        page_median = statistics.median(r for r, _ in runs["page"])
+        print(f"  renderer process, medians: page {100 * page_median:.2f} % / anchor {100 * anchor_median:.2f} % "
+              f"= ratio {page_median / anchor_median:.2f} (each run: " + ", ".join(f"{r:.2f}" for r in renderer) +
+              "); main thread, each run: " + ", ".join(f"{r:.2f}" for r in main_thread))
     return 0
 
 

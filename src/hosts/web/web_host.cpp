@@ -51,9 +51,12 @@ EM_JS(int, PageTakeKey, (char* code, int code_size, char* key, int key_size, int
 });
 // 1 once after the canvas changed size.
 EM_JS(int, PageTakeResize, (), { return KalvendoPage.takeResize() ? 1 : 0; });
-// Settles on the next key or resize (1) or after timeout_ms (0); a negative
-// timeout waits without limit.
-EM_ASYNC_JS(int, PageWait, (double timeout_ms), { return await KalvendoPage.wait(timeout_ms); });
+// Suspends the program until the next key or resize (1) or timeout_ms (0); a
+// negative timeout waits without limit. The page resumes it straight from
+// its key handler or timer: no promise is made for each blink.
+EM_JS(int, PageWait, (double timeout_ms), {
+  return Asyncify.handleSleep((resume) => KalvendoPage.wait(timeout_ms, resume));
+});
 EM_JS(double, PageNowMs, (), { return performance.now(); });
 // Today as year * 10000 + month * 100 + day.
 EM_JS(int, PageToday, (), { return KalvendoPage.today(); });
