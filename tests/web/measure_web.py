@@ -10,6 +10,7 @@ and page, and the median of each and their ratio are printed. Also what the
 program's own code takes per blink. Asserts nothing.
 
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N] [--rounds N]
+                      [--sizes WxH,...]
 """
 
 import argparse
@@ -211,6 +212,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=15)
     parser.add_argument("--loads", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--sizes", default=f"480x400,800x{600 + BAR_PX},1280x1024,1920x1080",
+                        help="window sizes for the blink, WIDTHxHEIGHT,...")
     args = parser.parse_args()
     build = args.build or os.path.join(args.source, "build-web")
     webpage.need_tools()
@@ -239,9 +242,9 @@ def main():
         webpage.wait_for(driver, "the first frame", "KalvendoPage.frames > 0")
         idle_cpu(driver, "at the first question", args.seconds)
 
-    # The blink at window sizes from the picture at 1x to beyond 2x. The anchor
-    # and the page run in browsers of their own, one after the other.
-    for width, height in ((800, 600 + BAR_PX), (1280, 1024), (1920, 1080)):
+    # The blink at window sizes from below the picture's 1x to beyond 2x. The
+    # anchor and the page run in browsers of their own, one after the other.
+    for width, height in (tuple(int(n) for n in size.split("x")) for size in args.sizes.split(",")):
         print(f"The blinking prompt beside a bare canvas of the same size, window {width}x{height}, "
               f"{args.rounds} runs of {args.seconds:.0f} s each:")
         runs = {"anchor": [], "page": []}
