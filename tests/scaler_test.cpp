@@ -215,8 +215,10 @@ TEST(ScalerTest, RedrawingAChangedAreaLeavesWhatAWholeRedrawWould) {
     const char* name;
     int tw, th;
   };
-  const Case cases[] = {{"between whole factors", 50, 25}, {"a whole factor", 40, 20},
-                        {"below one to one", 13, 7}, {"off-centre", 64, 20}};
+  const Case cases[] = {{"between whole factors", 50, 25},
+                        {"a whole factor", 40, 20},
+                        {"below one to one", 13, 7},
+                        {"off-centre", 64, 20}};
   for (const Case& c : cases) {
     std::vector<uint8_t> before(pw * ph);
     for (int i = 0; i < pw * ph; ++i) before[i] = static_cast<uint8_t>(i % 7);
@@ -236,8 +238,7 @@ TEST(ScalerTest, RedrawingAChangedAreaLeavesWhatAWholeRedrawWould) {
     // no wider than what the block's pixels can reach.
     const PictureRect rect = FitPicture(pw, ph, c.tw, c.th);
     auto reach = [](int first, int last, int size, int target_size) {
-      return std::pair<int, int>{first * target_size / size,
-                                 ((last + 1) * target_size - 1) / size};
+      return std::pair<int, int>{first * target_size / size, ((last + 1) * target_size - 1) / size};
     };
     const auto [x0, x1] = reach(columns.first, columns.last, pw, rect.width);
     const auto [y0, y1] = reach(rows.first, rows.last, ph, rect.height);

@@ -110,9 +110,9 @@ void Scaler::Covers(int picture_size, int target_size, std::vector<Cover>& cover
 Span Scaler::Reach(const std::vector<Tap>& taps, int first, int last) {
   const int size = static_cast<int>(taps.size());
   int t = 0;
-  while (t < size && taps[static_cast<size_t>(t)].index +
-                             (taps[static_cast<size_t>(t)].weight < 256 ? 1 : 0) <
-                         first) {
+  while (t < size &&
+         taps[static_cast<size_t>(t)].index + (taps[static_cast<size_t>(t)].weight < 256 ? 1 : 0) <
+             first) {
     ++t;
   }
   Span reach{t, t - 1};
@@ -174,8 +174,8 @@ TargetArea Scaler::DrawArea(const uint8_t* picture, const std::array<uint32_t, 1
   columns = {std::max(columns.first, 0), std::min(columns.last, picture_width_ - 1)};
   if (rows.first > rows.last || columns.first > columns.last) return area;
   // The target rows and columns (from the rectangle's corner) to draw.
-  const Span down = reduced_ ? Reach(row_covers_, rows.first, rows.last)
-                             : Reach(rows_, rows.first, rows.last);
+  const Span down =
+      reduced_ ? Reach(row_covers_, rows.first, rows.last) : Reach(rows_, rows.first, rows.last);
   const Span across = reduced_ ? Reach(column_covers_, columns.first, columns.last)
                                : Reach(columns_, columns.first, columns.last);
   if (down.last < down.first || across.last < across.first) return area;

@@ -52,10 +52,11 @@ EM_JS(int, PageTakeKey, (char* code, int code_size, char* key, int key_size, int
 // 1 once after the canvas changed size.
 EM_JS(int, PageTakeResize, (), { return KalvendoPage.takeResize() ? 1 : 0; });
 // Suspends the program until the next key or resize (1) or timeout_ms (0); a
-// negative timeout waits without limit. The page resumes it straight from
-// its key handler or timer: no promise is made for each blink.
+// negative timeout waits without limit. The page resumes it just after the
+// key handler or timer that wakes it: no promise is made for each blink.
+// (No arrow function: the formatter would split its "=>".)
 EM_JS(int, PageWait, (double timeout_ms), {
-  return Asyncify.handleSleep((resume) => KalvendoPage.wait(timeout_ms, resume));
+  return Asyncify.handleSleep(function(resume) { KalvendoPage.wait(timeout_ms, resume); });
 });
 EM_JS(double, PageNowMs, (), { return performance.now(); });
 // Today as year * 10000 + month * 100 + day.
@@ -124,34 +125,45 @@ void WebHost::Present(const Frame& frame) {
   }
   // A blink changes a few rows over the prompt's width: only the rows drawn
   // on since the last frame are compared, and only what changed is drawn.
-  const Span rows = whole_canvas_due_ ? Span{0, height_ - 1}
-                                      : Span{surface.DirtyFirst(), surface.DirtyLast()};
+  const Span rows =
+      whole_canvas_due_ ? Span{0, height_ - 1} : Span{surface.DirtyFirst(), surface.DirtyLast()};
   const TargetArea changed = CopyChangedArea(surface, shown_, rows);
   if (whole_canvas_due_) {
     whole_canvas_due_ = false;
-    DrawArea({}, true);
+    DrawWholeCanvas();
   } else if (changed.rows.last >= changed.rows.first) {
-    DrawArea(changed, false);
+    DrawChanged(changed);
   }
 }
 
-void WebHost::DrawArea(TargetArea changed, bool whole_canvas) {
-  // ImageData is RGBA in memory order: little-endian words hold it as ABGR.
-  std::array<uint32_t, 16> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = 0xFF000000u | static_cast<uint32_t>(kPalette[i].b) << 16 |
+namespace {
+
+// ImageData is RGBA in memory order: little-endian words hold it as ABGR.
+const std::array<uint32_t, 16>& CanvasColours() {
+  static const std::array<uint32_t, 16> colours = [] {
+    std::array<uint32_t, 16> words;
+    for (size_t i = 0; i < words.size(); ++i) {
+      words[i] = 0xFF000000u | static_cast<uint32_t>(kPalette[i].b) << 16 |
                  static_cast<uint32_t>(kPalette[i].g) << 8 | kPalette[i].r;
-  }
-  if (whole_canvas) {
-    std::fill(canvas_.begin(), canvas_.end(), colours[0]);
-    scaler_.DrawRows(shown_.data(), colours, canvas_.data(), static_cast<size_t>(canvas_width_), 0,
-                     height_ - 1);
-    PagePutRows(canvas_.data(), canvas_width_, 0, canvas_height_, 0, canvas_width_);
-    return;
-  }
-  const TargetArea drawn = scaler_.DrawArea(shown_.data(), colours, canvas_.data(),
-                                            static_cast<size_t>(canvas_width_), changed.rows,
-                                            changed.columns);
+    }
+    return words;
+  }();
+  return colours;
+}
+
+}  // namespace
+
+void WebHost::DrawWholeCanvas() {
+  std::fill(canvas_.begin(), canvas_.end(), CanvasColours()[0]);
+  scaler_.DrawRows(shown_.data(), CanvasColours(), canvas_.data(),
+                   static_cast<size_t>(canvas_width_), 0, height_ - 1);
+  PagePutRows(canvas_.data(), canvas_width_, 0, canvas_height_, 0, canvas_width_);
+}
+
+void WebHost::DrawChanged(TargetArea changed) {
+  const TargetArea drawn =
+      scaler_.DrawArea(shown_.data(), CanvasColours(), canvas_.data(),
+                       static_cast<size_t>(canvas_width_), changed.rows, changed.columns);
   if (drawn.rows.last < drawn.rows.first || drawn.columns.last < drawn.columns.first) return;
   PagePutRows(canvas_.data(), canvas_width_, drawn.rows.first,
               drawn.rows.last - drawn.rows.first + 1, drawn.columns.first,
@@ -197,7 +209,7 @@ bool WebHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     if (open_) {
       if (PageTakeResize() != 0) {
         FitCanvas();
-        DrawArea({}, true);
+        DrawWholeCanvas();
       }
       TakePageKeys();
       if (pending_.Pop(event)) return true;

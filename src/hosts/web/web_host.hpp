@@ -47,9 +47,10 @@ class WebHost : public Host {
  private:
   // Sizes the canvas to its device pixels and the scaler to the canvas.
   void FitCanvas();
-  // Draws the picture's rows and columns that `changed` names and puts what
-  // they cover on the canvas; the whole canvas when whole_canvas.
-  void DrawArea(TargetArea changed, bool whole_canvas);
+  // Draws the shown picture on the whole canvas and puts it there.
+  void DrawWholeCanvas();
+  // Draws what the picture's rows and columns `changed` cover, and puts only that.
+  void DrawChanged(TargetArea changed);
   // Moves what the page has queued (keys, typed text) into pending_.
   void TakePageKeys();
   void HandleKey(std::string_view code, std::string_view key, KeyModifiers mods);
