@@ -132,6 +132,19 @@ Span Scaler::Reach(const std::vector<Cover>& covers, int first, int last) {
   return reach;
 }
 
+bool Scaler::OneColour(const uint8_t* picture, const Cover& rows, const Cover& columns) const {
+  const uint8_t first =
+      picture[static_cast<size_t>(rows.first) * picture_width_ + columns.first] & 15;
+  for (int i = 0; i < rows.count; ++i) {
+    const uint8_t* row =
+        picture + static_cast<size_t>(rows.first + i) * picture_width_ + columns.first;
+    for (int j = 0; j < columns.count; ++j) {
+      if ((row[j] & 15) != first) return false;
+    }
+  }
+  return true;
+}
+
 void Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
                          uint32_t* target, size_t pitch_px, Span rows, Span columns) const {
   // Each pixel's weights multiply to shares of this whole.
@@ -141,6 +154,13 @@ void Scaler::DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>&
     uint32_t* out = target + static_cast<size_t>(rect_.y + t) * pitch_px + rect_.x;
     for (int x = columns.first; x <= columns.last; ++x) {
       const Cover& column_cover = column_covers_[static_cast<size_t>(x)];
+      // Most pixels cover one colour only, whose average is that colour.
+      if (OneColour(picture, row_cover, column_cover)) {
+        out[x] = colours[picture[static_cast<size_t>(row_cover.first) * picture_width_ +
+                                 column_cover.first] &
+                         15];
+        continue;
+      }
       uint64_t sums[4] = {0, 0, 0, 0};
       for (int i = 0; i < row_cover.count; ++i) {
         const uint8_t* row = picture + static_cast<size_t>(row_cover.first + i) * picture_width_ +

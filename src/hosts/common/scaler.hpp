@@ -84,6 +84,8 @@ class Scaler {
   static void Covers(int picture_size, int target_size, std::vector<Cover>& covers,
                      std::vector<int>& weights);
   static Span Reach(const std::vector<Cover>& covers, int first, int last);
+  // Whether the picture pixels a target pixel covers are all one palette index.
+  bool OneColour(const uint8_t* picture, const Cover& rows, const Cover& columns) const;
   // Below 1x; rows and columns are target pixels from the rectangle's corner.
   void DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
                    uint32_t* target, size_t pitch_px, Span rows, Span columns) const;
