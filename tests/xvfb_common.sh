@@ -38,6 +38,19 @@ fail() {
 
 # require_tools TOOL...: fails naming every one that is missing (a missing
 # tool is a broken set-up, never a reason to skip).
+# The library that fakes the clock, for a program started with
+# LD_PRELOAD="$(faketime_library)" FAKETIME='@DATE'. Preloaded by hand: the
+# faketime wrapper keeps a semaphore and shared memory in /dev/shm named by
+# its process id, which a killed run leaves behind and a later run that gets
+# the same id then fails on.
+faketime_library() {
+  local library
+  for library in /usr/lib/*/faketime/libfaketime.so.1; do
+    [[ -e $library ]] && { printf '%s\n' "$library"; return; }
+  done
+  fail "libfaketime is missing (bash tools/setup.sh test installs it)"
+}
+
 require_tools() {
   local tool missing=()
   for tool in setpriv "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done

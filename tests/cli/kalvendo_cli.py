@@ -11,10 +11,10 @@ usage: kalvendo_cli.py --program BIN --golden-compare BIN --golden-dir DIR
 """
 
 import argparse
+import glob
 import json
 import math
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -22,7 +22,8 @@ import tempfile
 
 TRY_HELP = "Try 'kalvendo --help' for more information."
 FORMS = "(YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)"
-TODAY = "2026-12-22 12:00:00"  # what faketime makes today for the runs that need one
+TODAY = "2026-12-22 12:00:00"  # what libfaketime makes today for the runs that need one
+FAKETIME_LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
 PERIODS = {"physical": 23, "emotional": 28, "intellectual": 33}
 RUSSIAN_STATES = {
     "physical": ("- физический подъем", "- физический спад"),
@@ -52,9 +53,13 @@ def run(program, *args, today=False, cwd=None):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     command = [program, *args]
     if today:
-        command = ["faketime", TODAY, *command]
-        # In a sanitizer build faketime's library is preloaded ahead of the
-        # sanitizer's run-time, which is harmless.
+        # libfaketime preloaded by hand: the faketime wrapper keeps a semaphore
+        # in /dev/shm named by its process id, which a killed run leaves behind
+        # and a later run with that id fails on. In a sanitizer build the
+        # library is preloaded ahead of the sanitizer's run-time, which is
+        # harmless.
+        env["LD_PRELOAD"] = FAKETIME_LIBRARY
+        env["FAKETIME"] = "@" + TODAY
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     done = subprocess.run(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=30)
@@ -240,8 +245,8 @@ def main():
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)  # the examples run in a directory of their own
-    if shutil.which("faketime") is None:
-        print("FAIL: faketime is not installed", file=sys.stderr)
+    if FAKETIME_LIBRARY is None:
+        print("FAIL: libfaketime is not installed (bash tools/setup.sh test installs it)", file=sys.stderr)
         return 1
     with tempfile.TemporaryDirectory() as work:
         check_bad_command_lines(args.program)

@@ -23,7 +23,7 @@ golden_dir=$6
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap import faketime timeout unshare
+require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap import timeout unshare
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -95,7 +95,7 @@ shoot_screen() { import -window root "$1"; }
 # 85% of the desktop, and shows a pass pixel for pixel.
 start_xvfb 3840x2160x24
 setxkbmap -layout us,ru
-start_app uhd "$work" faketime -f '@2026-12-22 10:00:00'
+start_app uhd "$work" LD_PRELOAD="$(faketime_library)" FAKETIME='@2026-12-22 10:00:00'
 [[ $(geometry) == 1920x1440+* ]] || fail "on a 3840x2160 screen the window opened as $(geometry)"
 type_line 1975
 type_line 17/11
@@ -120,7 +120,7 @@ setxkbmap -layout us,ru
 start_wm
 home=$work/home
 mkdir -p "$home/Pictures"
-start_app laptop "$home" faketime -f '@2026-12-22 10:00:00'
+start_app laptop "$home" LD_PRELOAD="$(faketime_library)" FAKETIME='@2026-12-22 10:00:00'
 press F11
 expect_geometry 1366x768+0+0 "F11 in the window"
 type_line 1975

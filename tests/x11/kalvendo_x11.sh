@@ -19,7 +19,7 @@ app_args=()
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb xdotool setxkbmap import faketime timeout
+require_tools Xvfb xdotool setxkbmap import timeout
 
 # start_app NAME [COMMAND-PREFIX...]: starts the program with the date fixed
 # at 22/12/2026 (the golden's), waits for its window and focuses it.
@@ -55,7 +55,7 @@ setxkbmap -layout us,ru
 # --- A whole pass, answered yes with the Russian letter н; the picture must
 # be the golden one (the blinking prompt compared by its shape, since its
 # colour is random).
-start_app pass faketime -f '@2026-12-22 10:00:00'
+start_app pass LD_PRELOAD="$(faketime_library)" FAKETIME='@2026-12-22 10:00:00'
 type_line 1975
 type_line 17/11
 timeout --foreground 10 xdotool key Cyrillic_en || fail "xdotool could not type н"
