@@ -36,6 +36,7 @@ marked() {
 on_cleanup() {
   local pid
   while read -r pid _; do kill -KILL "$pid" 2>/dev/null || true; done < <(marked "$mark_prefix-.*")
+  remove_new_clock_files
 }
 
 # run_SCRIPT: becomes that script (so $! is its pid) with the run's mark and
@@ -47,6 +48,18 @@ in_run() {
 }
 run_window() { in_run bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"; }
 run_terminal() { in_run bash "$tests/terminal/kalvendo_terminal.sh" "${terminal_args[@]}"; }
+
+# A run killed outright cannot remove what libfaketime kept for its
+# program, nor can a program that the lost window system ends at once: what
+# a case left in /dev/shm is removed after it. (The ids already there
+# before the case are listed in clock-ids.)
+clock_ids() { { compgen -G '/dev/shm/faketime_shm_*' || true; } | sed 's/.*_//' | sort; }
+remove_new_clock_files() {
+  [[ -e $work/clock-ids ]] || return 0
+  sleep 0.3  # for a program still on its way out
+  # shellcheck disable=SC2046  # ids, one word each
+  remove_clock_files $(clock_ids | comm -13 "$work/clock-ids" -)
+}
 
 # helpers_up MARK NAME...: a process of that run with each name is running.
 helpers_up() {
@@ -68,8 +81,10 @@ run_case() {
   shift 3
   dir=$work/$script-$signal
   mkdir "$dir"
+  clock_ids >"$work/clock-ids"
   "run_$script" </dev/null > >(cat >"$dir/output" 2>&1; : >"$dir/closed") 2>&1 &
   script_pid=$!
+  remember "$script_pid"
   disown  # its end is watched here, not reported by the shell
   local try
   for ((try = 0; ; try++)); do
@@ -84,7 +99,10 @@ run_case() {
     fail "$script ended before SIG$signal reached it: $(ps -o pid,pgid,args -e | grep -F "$mark" ; cat "$dir/output")"
   wait_for "$script after SIG$signal to end" 300 process_exited "$script_pid"
   for ((try = 0; try < 300; try++)); do
-    pipe_closed && nothing_left && return 0
+    if pipe_closed && nothing_left; then
+      remove_new_clock_files
+      return 0
+    fi
     sleep 0.1
   done
   pipe_closed || fail "$script after SIG$signal: something still holds its output open: $(marked "$mark" | tr '\n' ' ')"

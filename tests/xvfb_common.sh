@@ -21,12 +21,29 @@ wm_pid=
 
 cleanup() {
   if declare -F on_cleanup >/dev/null; then on_cleanup || true; fi
-  if [[ -n $app_pid ]]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
+  # Politely first: a program killed outright leaves what libfaketime keeps
+  # in /dev/shm for it.
+  if [[ -n $app_pid ]]; then stop_helper "$app_pid"; fi
   local pid
   for pid in "${helper_pids[@]}"; do stop_helper "$pid"; done
+  remove_clock_files "${!start_times[@]}"
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# remove_clock_files PID...: libfaketime keeps a semaphore and a little
+# shared memory in /dev/shm for each process it fakes the clock for, named
+# by its id, and only a process that exits removes them; these go once the
+# process with that id has ended (killed outright, or by a signal it had no
+# handler for yet).
+remove_clock_files() {
+  local pid
+  for pid; do
+    if [[ ! -e /proc/$pid ]] || grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null; then
+      rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
+    fi
+  done
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -68,10 +85,39 @@ wait_for() {
   fail "gave up waiting for $what"
 }
 
+# Once a process has ended and been reaped (bash reaps its jobs as soon as
+# they end), the system gives its id to the next process it starts, and on a
+# busy machine that is soon: another test's X server, say. So a process is
+# known here by its id and its start time together, taken when the id is
+# learnt (remember), and one that has since ended is never signalled.
+declare -A start_times=()
+# start_time PID: when the process with that id now started (clock ticks
+# since boot).
+start_time() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -r -a fields <<<"${stat##*) }"
+  printf '%s\n' "${fields[19]}"
+}
+remember() { start_times[$1]=$(start_time "$1") || start_times[$1]=ended; }
+# same_process PID: the id still names the process remembered with it.
+same_process() {
+  [[ -n ${start_times[$1]+set} ]] || fail "process $1 was never remembered (a fault of the test)"
+  local now
+  now=$(start_time "$1") && [[ $now == "${start_times[$1]}" ]]
+}
+# send_signal SIGNAL PID: fails if the process is gone.
+send_signal() { same_process "$2" && kill -"$1" "$2" 2>/dev/null; }
+# set_app_pid PID: the program under test, ended with the script.
+set_app_pid() {
+  app_pid=$1
+  remember "$1"
+}
+
 # process_exited PID: an exited child stays a zombie until waited for, and
 # kill -0 would still find it.
 process_exited() {
-  [[ ! -e /proc/$1 ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+  ! same_process "$1" || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
 }
 
 # wait_exit PID: waits (10 s at most) for the process to end; sets status.
@@ -88,6 +134,7 @@ start_helper() {
   shift
   setpriv --pdeathsig KILL "$@" </dev/null >"$work/$name.log" 2>&1 &
   helper_pid=$!
+  remember "$helper_pid"
   helper_pids+=("$helper_pid")
 }
 
@@ -95,15 +142,16 @@ start_helper() {
 # first so that an X server removes its lock file.
 stop_helper() {
   local pid=$1 try kept=()
-  kill -CONT "$pid" 2>/dev/null || true
-  if kill -TERM "$pid" 2>/dev/null; then
+  send_signal CONT "$pid" || true
+  if send_signal TERM "$pid"; then
     for ((try = 0; try < 50; try++)); do
       process_exited "$pid" && break
       sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    send_signal KILL "$pid" || true
   fi
-  wait "$pid" 2>/dev/null || true
+  # (A later job of the script's own may have the id by now.)
+  if same_process "$pid"; then wait "$pid" 2>/dev/null || true; fi
   for try in "${helper_pids[@]}"; do [[ $try == "$pid" ]] || kept+=("$try"); done
   helper_pids=("${kept[@]}")
 }
@@ -149,7 +197,7 @@ start_wm() {
 
 # stop_x: ends the program, the window manager and the X server.
 stop_x() {
-  if [[ -n $app_pid ]]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
+  if [[ -n $app_pid ]]; then stop_helper "$app_pid"; fi
   if [[ -n $wm_pid ]]; then stop_helper "$wm_pid"; fi
   if [[ -n $xvfb_pid ]]; then stop_helper "$xvfb_pid"; fi
   app_pid= wm_pid= xvfb_pid=

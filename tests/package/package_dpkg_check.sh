@@ -52,7 +52,7 @@ check_case() {
   cp /var/log/dpkg.log "$log" 2>/dev/null || : >"$log"
   TMPDIR=$work/tmp KALVENDO_SYSTEM_DPKG_STATUS=$status KALVENDO_SYSTEM_DPKG_LOG=$log \
     bash "$package_test" "${package_test_args[@]}" >"$work/$name.out" 2>&1 &
-  app_pid=$!
+  set_app_pid "$!"
   "$name" || fail "$name: $(cat "$work/$name.out")"
   wait "$app_pid" || result=$?
   app_pid=

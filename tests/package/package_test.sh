@@ -256,7 +256,7 @@ setxkbmap -layout us
 
 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
   "$program" </dev/null >"$work/program.log" 2>&1 &
-app_pid=$!
+set_app_pid "$!"
 # xdotool runs in the foreground process group, so that a message of its
 # to a terminal with tostop set cannot stop it.
 window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) || window=

@@ -33,7 +33,7 @@ start_app() {
   env --default-signal=INT,TERM,HUP -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_CONFIG_HOME \
     HOME="$home" XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" \
     </dev/null >"$work/$name.out" 2>"$work/$name.err" &
-  app_pid=$!
+  set_app_pid "$!"
   # In timeout's own background process group a message of xdotool's to a
   # terminal with tostop would stop it.
   window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
@@ -225,10 +225,10 @@ typed_is() { copy_is "$banner
 # A stopped owner: the paste gives up, says so, and leaves the clipboard as
 # it was, its owner still serving once it goes on.
 own_clipboard printf '1701\nmore'
-kill -STOP "$clip_pid"
+send_signal STOP "$clip_pid"
 press shift+Insert
 wait_for "the title to say the paste gave up" 60 title_matches '^Kalvendo: nothing pasted: '
-kill -CONT "$clip_pid"
+send_signal CONT "$clip_pid"
 sleep 0.5
 process_exited "$clip_pid" && fail "the stopped clipboard owner exited after Shift+Insert"
 [[ $(timeout 5 xclip -o -selection clipboard) == $'1701\nmore' ]] ||
@@ -296,7 +296,7 @@ wait_for "Ctrl+F5 to write a PNG" 50 saved_one '*'
 wait_for "the title to say what Ctrl+F5 saved" 30 title_is "Kalvendo: saved $(shots '*')"
 press F11
 expect_geometry 1366x768+0+0 "F11 under openbox"
-kill -KILL "$wm_pid"
+send_signal KILL "$wm_pid"
 stop_helper "$wm_pid"
 wm_pid=
 # Nobody gives the focus now; the person clicks the window (focus it).
@@ -419,7 +419,7 @@ finish_app
 
 # --- The X server dies under the program: status 1 and one line why.
 start_app lost "$work"
-kill -KILL "$xvfb_pid"
+send_signal KILL "$xvfb_pid"
 stop_helper "$xvfb_pid"
 xvfb_pid=
 finish_app

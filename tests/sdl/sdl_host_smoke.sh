@@ -25,7 +25,7 @@ run_smoke() {
 # start_smoke NAME: starts the program, waits until it shows its picture.
 start_smoke() {
   run_smoke >"$work/$1.out" 2>"$work/$1.err" &
-  app_pid=$!
+  set_app_pid "$!"
   wait_for "the program to say ready" 200 grep -qx ready "$work/$1.out"
 }
 
@@ -37,7 +37,7 @@ finish_smoke() {
 
 # --- No display: OpenDisplay refuses with a reason rather than drawing off screen.
 run_smoke -u DISPLAY >"$work/nodisplay.out" 2>"$work/nodisplay.err" &
-app_pid=$!
+set_app_pid "$!"
 finish_smoke
 [[ $status == 0 ]] || fail "without a display the program exited with $status"
 [[ $(cat "$work/nodisplay.out") =~ ^no\ display:\ .+$ ]] ||
@@ -195,7 +195,7 @@ finish_smoke
 
 # --- SIGTERM ends a waiting program with 128 + 15.
 start_smoke signal
-kill -TERM "$app_pid"
+send_signal TERM "$app_pid"
 finish_smoke
 [[ $status == 143 && $(cat "$work/signal.out") == $'ready\nquit 143' ]] ||
   fail "after SIGTERM: status $status, output: $(cat "$work/signal.out")"

@@ -52,8 +52,8 @@ program_started() {
   while [[ -n $pid && $(cat "/proc/$pid/comm" 2>/dev/null) != "$(basename "$kalvendo" | cut -c1-15)" ]]; do
     pid=$(awk -v parent="$pid" '$4 == parent { print $1; exit }' /proc/[0-9]*/stat 2>/dev/null)
   done
-  app_pid=$pid
-  [[ -n $app_pid ]]
+  [[ -n $pid ]] || return 1
+  set_app_pid "$pid"
 }
 
 screen_text() { tmx capture-pane -p -t "$1"; }
@@ -203,7 +203,7 @@ finish_app ctrl_c 255
 for signal in TERM HUP INT QUIT USR1 ABRT; do
   start_app "sig$signal" 80 25 "ulimit -c 0; "
   wait_screen "sig$signal" "Введите год своего рождения:"
-  kill -"$signal" "$app_pid"
+  send_signal "$signal" "$app_pid"
   finish_app "sig$signal" $((128 + $(kill -l "$signal")))
 done
 
@@ -298,7 +298,7 @@ screen_has small "Введите год своего рождения: 1975" || 
 press small Escape  # erases the line at the question: still running
 sleep 0.2
 ended small && fail "small: Esc at a question ended the program"
-kill -TERM "$app_pid"
+send_signal TERM "$app_pid"
 finish_app small 143
 
 echo "PASS: terminal pass, golden text, colours, ways out, job control, redirected, dumb, resize"

@@ -18,7 +18,7 @@ start_app() {
   shift
   env --default-signal=INT,TERM,HUP "$@" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     XDG_RUNTIME_DIR="$work/runtime" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
-  app_pid=$!
+  set_app_pid "$!"
   timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' >/dev/null || fail "$name: no window named Kalvendo"
 }
 
@@ -35,21 +35,21 @@ start_xvfb
 # --- Started with SIGHUP and SIGINT ignored (nohup, a shell's background job):
 # they change nothing; SIGTERM still ends the program with its status.
 start_app nohup --ignore-signal=HUP,INT
-kill -HUP "$app_pid"
-kill -INT "$app_pid"
+send_signal HUP "$app_pid"
+send_signal INT "$app_pid"
 sleep 1
 process_exited "$app_pid" && fail "an ignored SIGHUP or SIGINT ended the program"
-kill -TERM "$app_pid"
+send_signal TERM "$app_pid"
 finish_app "the program to end on SIGTERM" 100
 [[ $status == 143 ]] || fail "SIGTERM after ignored signals ended the program with status $status"
 
 # --- The X server frozen (a stalled remote link): the program cannot hear
 # its window system, and SIGTERM must end it all the same.
 start_app frozen
-kill -STOP "$xvfb_pid"
-kill -TERM "$app_pid"
+send_signal STOP "$xvfb_pid"
+send_signal TERM "$app_pid"
 finish_app "the program to end on SIGTERM with the X server frozen" 60
-kill -CONT "$xvfb_pid"
+send_signal CONT "$xvfb_pid"
 [[ $status == 143 ]] || fail "SIGTERM with the X server frozen ended the program with status $status"
 
 echo "kalvendo_signals: all checks passed"

@@ -30,7 +30,7 @@ start_app() {
   # keeps; start it as from a person's shell, with the default actions.
   env --default-signal=INT,TERM,HUP -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     XDG_RUNTIME_DIR="$work/runtime" FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" "$kalvendo" "${app_args[@]}" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
-  app_pid=$!
+  set_app_pid "$!"
   # In timeout's own background process group a message of xdotool's to a
   # terminal with tostop would stop it.
   window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
@@ -103,7 +103,7 @@ finish_app
 for entry in "INT 130" "TERM 143" "HUP 129"; do
   read -r signal expected <<<"$entry"
   start_app "signal-$signal"
-  kill -"$signal" "$app_pid"
+  send_signal "$signal" "$app_pid"
   finish_app
   [[ $status == "$expected" ]] || fail "SIG$signal ended the program with status $status, not $expected"
   xdotool search --name '^Kalvendo$' >/dev/null 2>&1 && fail "the window stayed after SIG$signal"
