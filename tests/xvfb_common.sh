@@ -114,6 +114,24 @@ set_app_pid() {
   remember "$1"
 }
 
+# no_window_why: what the program and the X server were doing when no
+# window came, for the failure report.
+no_window_why() {
+  local state
+  if process_exited "$app_pid"; then
+    state="the program has ended"
+  else
+    state="the program is $(awk '/^State:/ {print $3}' "/proc/$app_pid/status" 2>/dev/null)"
+    state+=" in $(cat "/proc/$app_pid/wchan" 2>/dev/null)"
+  fi
+  if [[ -n $xvfb_pid ]] && process_exited "$xvfb_pid"; then
+    state+="; the X server has ended"
+  elif [[ -n $xvfb_pid ]]; then
+    state+="; the X server on $DISPLAY runs"
+  fi
+  printf '%s\n' "$state"
+}
+
 # process_exited PID: an exited child stays a zombie until waited for, and
 # kill -0 would still find it.
 process_exited() {

@@ -37,7 +37,7 @@ start_app() {
   # In timeout's own background process group a message of xdotool's to a
   # terminal with tostop would stop it.
   window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
-    fail "$name: no window named Kalvendo"
+    fail "$name: no window named Kalvendo ($(no_window_why))"
   # A window manager maps the window a little later; focus needs it mapped.
   wait_for "$name: the window to be shown" 100 viewable
   timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"

@@ -34,7 +34,7 @@ start_app() {
   # In timeout's own background process group a message of xdotool's to a
   # terminal with tostop would stop it.
   window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
-    fail "$name: no window named Kalvendo"
+    fail "$name: no window named Kalvendo ($(no_window_why))"
   timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
 }
 
