@@ -29,7 +29,7 @@ end_stranger() {
   kill -KILL "$stranger"
   wait "$stranger" 2>/dev/null || true
 }
-alive() { [[ -e /proc/$1 ]] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
+alive() { [[ -e /proc/$1 ]] && ! zombie "$1"; }
 
 start_helper short true
 short=$helper_pid

@@ -39,7 +39,7 @@ trap cleanup EXIT
 remove_clock_files() {
   local pid
   for pid; do
-    if [[ ! -e /proc/$pid ]] || grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null; then
+    if [[ ! -e /proc/$pid ]] || zombie "$pid"; then
       rm -f "/dev/shm/faketime_shm_$pid" "/dev/shm/sem.faketime_sem_$pid"
     fi
   done
@@ -132,11 +132,10 @@ no_window_why() {
   printf '%s\n' "$state"
 }
 
-# process_exited PID: an exited child stays a zombie until waited for, and
-# kill -0 would still find it.
-process_exited() {
-  ! same_process "$1" || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
-}
+# zombie PID: an exited child stays a zombie until waited for, and kill -0
+# would still find it.
+zombie() { grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+process_exited() { ! same_process "$1" || zombie "$1"; }
 
 # wait_exit PID: waits (10 s at most) for the process to end; sets status.
 wait_exit() {
