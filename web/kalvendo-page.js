@@ -62,8 +62,8 @@ const KalvendoPage = (() => {
 
   let context = null;
   let stripContext = null;
-  let stripFirst = -1;  // the canvas rows the strip covers while it is shown
-  let stripCount = 0;
+  // The canvas row and column of the strip while it is shown (row -1 when not).
+  let stripFirst = -1;
   let stripLeft = 0;
   let stripAllowed = false;  // set on each fit: reading the layout on each blink costs more
   // The last rows put, as an image over the program's memory, to be put
@@ -361,7 +361,7 @@ const KalvendoPage = (() => {
     stripFirst = -1;
   }
   function putStrip(image, first, count, left, columns) {
-    if (first !== stripFirst || count !== stripCount || left !== stripLeft ||
+    if (first !== stripFirst || count !== strip.height || left !== stripLeft ||
         columns !== strip.width) {
       flushStrip();
       const ratio = window.devicePixelRatio || 1;
@@ -375,7 +375,6 @@ const KalvendoPage = (() => {
       // strip that waits for the page's frame.
       stripContext = stripContext || strip.getContext('2d', {alpha: false, desynchronized: true});
       stripFirst = first;
-      stripCount = count;
       stripLeft = left;
     }
     stripContext.putImageData(image, -left, 0, left, 0, columns, count);

@@ -55,13 +55,13 @@ class Surface {
   }
 
  private:
-  int width_;
-  int height_;
   void MarkRows(int first, int last) {
     if (first < dirty_first_) dirty_first_ = first;
     if (last > dirty_last_) dirty_last_ = last;
   }
 
+  int width_;
+  int height_;
   std::vector<uint8_t> pixels_;
   int dirty_first_ = 0;
   int dirty_last_;  // all rows until first shown
