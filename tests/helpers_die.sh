@@ -6,6 +6,7 @@
 # script with its output on a pipe, waits until its helpers run, signals the
 # script (or its whole job), then expects the pipe closed and no process of
 # that run left within 30 s (a bound a loaded machine keeps; a hang is for ever).
+# Last, the terminal test runs to its end and must leave nothing running.
 #
 # usage: helpers_die.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN
 #                       PRETEND_WM GOLDEN_DIR TERMINAL_GOLDEN_DIR
@@ -123,5 +124,16 @@ for entry in "${cases[@]}"; do
   read -r -a words <<<"$entry"
   run_case "${words[@]}"
 done
+
+# A test that passes leaves nothing running either, once its output closes.
+mark=$mark_prefix-terminal-passed
+dir=$work/terminal-passed
+mkdir "$dir"
+(run_terminal) </dev/null >"$dir/output" 2>&1 || fail "the terminal test failed: $(cat "$dir/output")"
+for ((try = 0; try < 50; try++)); do
+  nothing_left && break
+  sleep 0.1
+done
+nothing_left || fail "the terminal test passed and left running: $(marked "$mark" | tr '\n' ' ')"
 
 echo "helpers_die: all checks passed"

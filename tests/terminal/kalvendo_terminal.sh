@@ -28,20 +28,29 @@ export TERM=xterm-256color
 # tmux reads and shows UTF-8 only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
+# new_server NAME: a tmux server of its own for the next session, a helper
+# that ends with the script (a session made with no server running would
+# start a server of its own in the background, which outlives the script);
+# the last one ends.
+new_server() {
+  if [[ -n $tmux_pid ]]; then stop_helper "$tmux_pid"; fi
+  socket=$work/$1.sock
+  start_tmux "$socket"
+  tmux_pid=$helper_pid
+}
+
 # start_app NAME COLUMNS ROWS [SHELL-PREFIX [ARGUMENTS]]: the program in a
 # new tmux window.
 start_app() {
   local name=$1
-  [[ -n $tmux_pid ]] && stop_helper "$tmux_pid"
-  socket=$work/$name.sock
-  start_tmux "$socket"
-  tmux_pid=$helper_pid
+  new_server "$name"
   # The pane's shell keeps the terminal's modes before and after the
   # program and its status, then stays a while, so the terminal can be
-  # looked at as the program left it.
+  # looked at as the program left it: as long as there is a terminal, and
+  # with SIGHUP back, so that it goes with its tmux server.
   tmx new-session -d -x "$2" -y "$3" -s "$name" \
     "${4:-}stty -g >'$work/$name.before'; env -u DISPLAY -u WAYLAND_DISPLAY \
-     '$kalvendo' ${5:-} 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; sleep 60"
+     '$kalvendo' ${5:-} 2>'$work/$name.err'; s=\$?; stty -g >'$work/$name.after'; echo \$s >'$work/$name.status'; trap - HUP; [ -t 0 ] && exec sleep 60"
   local shell_pid
   shell_pid=$(tmx display -p -t "$name" '#{pane_pid}')
   wait_for "the program to start" 50 program_started "$shell_pid"
@@ -209,8 +218,8 @@ done
 
 # --- Job control under an interactive shell: Ctrl+Z and SIGTSTP give the
 # shell its terminal back; fg brings raw mode and the whole screen back.
-socket=$work/jobs.sock
-tmx -f /dev/null new-session -d -x 80 -y 25 -s jobs "env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile -i"
+new_server jobs
+tmx new-session -d -x 80 -y 25 -s jobs "env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile -i"
 wait_screen jobs '$'
 type_bytes jobs "'$kalvendo' 2>'$work/jobs.err'"
 press jobs Enter
@@ -253,9 +262,9 @@ wait_screen jobs "status=0"
 
 # --- Standard output redirected: the screen cannot be shown, and the
 # person at the keyboard is told why.
-socket=$work/redirected.sock
-tmx -f /dev/null new-session -d -x 80 -y 25 -s redirected \
-  "env -u DISPLAY -u WAYLAND_DISPLAY '$kalvendo' >'$work/redirected.out' 2>'$work/redirected.err'; sleep 60"
+new_server redirected
+tmx new-session -d -x 80 -y 25 -s redirected \
+  "env -u DISPLAY -u WAYLAND_DISPLAY '$kalvendo' >'$work/redirected.out' 2>'$work/redirected.err'; exec sleep 60"
 said_why() { grep -q "standard output is not a terminal" "$work/redirected.err"; }
 wait_for "the reason on standard error" 50 said_why
 grep -q "Graphics error:" "$work/redirected.out" || fail "redirected: the questions did not go to standard output"
