@@ -129,6 +129,14 @@ no_window_why() {
   elif [[ -n $xvfb_pid ]]; then
     state+="; the X server on $DISPLAY runs"
   fi
+  # What it waits in and what windows there are, for no-window.log (which
+  # the failure report shows).
+  {
+    xwininfo -root -children 2>&1 | sed -n '/children/,$p'
+    if command -v gdb >/dev/null && ! process_exited "$app_pid"; then
+      timeout 30 gdb -p "$app_pid" -batch -ex "bt 20" 2>&1 | grep '^#'
+    fi
+  } >"$work/no-window.log" 2>&1 || true
   printf '%s\n' "$state"
 }
 
