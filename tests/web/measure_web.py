@@ -5,12 +5,15 @@ question and at the blinking prompt, beside its anchor measured at the same
 window size in a browser of its own started just before: a bare canvas as
 big as the page's that fills a prompt-sized strip five times a second. The
 CPU at the prompt is the page's renderer process, all its threads, read in
-nanoseconds from /proc (schedstat) over each run; the runs alternate anchor
-and page, and the median of each and their ratio are printed. Also what the
-program's own code takes per blink. Asserts nothing.
+nanoseconds from /proc (schedstat), twice in each run: just after the prompt
+appears (the anchor: its load), and again past the first minute, in which the
+browser compiles the program's hottest code a second time; the runs
+alternate anchor and page, and the median of each and their ratio are
+printed for both. Also what the program's own code takes per blink. Asserts
+nothing.
 
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N] [--rounds N]
-                      [--sizes WxH,...]
+                      [--settle N] [--sizes WxH,...]
 """
 
 import argparse
@@ -118,18 +121,24 @@ def browser_cpu_s(driver):
     return sum(by_kind.values()), by_kind
 
 
-def renderer_cpu(driver, seconds):
+def renderer_cpu(driver, seconds, settle):
     """The busiest renderer process's CPU (the page's: the others idle) over seconds, as a
-    fraction of a core, in nanoseconds of all its threads; and the page's main thread busy."""
-    time.sleep(5)  # past the browser's own settling after a load
+    fraction of a core, in nanoseconds of all its threads; and the page's main thread busy. Twice:
+    from 5 s after the load, and from settle s after it, past the first minute in which the
+    browser compiles the program's hottest code again."""
     def busy():
         values = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return {m["name"]: m["value"] for m in values}["TaskDuration"]
-    before, task_before, start = _renderer_ns(driver), busy(), time.monotonic()
-    time.sleep(seconds)
-    after, task_after, elapsed = _renderer_ns(driver), busy(), time.monotonic() - start
-    used = max((after[pid] - before.get(pid, 0) for pid in after), default=0)
-    return used / 1e9 / elapsed, (task_after - task_before) / elapsed
+    loaded = time.monotonic()
+    windows = []
+    for begin in (5, settle):  # the first past the browser's own settling after a load
+        time.sleep(max(0, loaded + begin - time.monotonic()))
+        before, task_before, start = _renderer_ns(driver), busy(), time.monotonic()
+        time.sleep(seconds)
+        after, task_after, elapsed = _renderer_ns(driver), busy(), time.monotonic() - start
+        used = max((after[pid] - before.get(pid, 0) for pid in after), default=0)
+        windows.append((used / 1e9 / elapsed, (task_after - task_before) / elapsed))
+    return windows
 
 
 def idle_cpu(driver, what, seconds):
@@ -212,6 +221,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=15)
     parser.add_argument("--loads", type=int, default=10)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--settle", type=float, default=65,
+                        help="seconds after the load to the second measurement at the prompt")
     parser.add_argument("--sizes", default=f"480x400,800x{600 + BAR_PX},1280x1024,1920x1080",
                         help="window sizes for the blink, WIDTHxHEIGHT,...")
     args = parser.parse_args()
@@ -246,7 +257,8 @@ def main():
     # anchor and the page run in browsers of their own, one after the other.
     for width, height in (tuple(int(n) for n in size.split("x")) for size in args.sizes.split(",")):
         print(f"The blinking prompt beside a bare canvas of the same size, window {width}x{height}, "
-              f"{args.rounds} runs of {args.seconds:.0f} s each:")
+              f"{args.rounds} runs of {args.seconds:.0f} s each, from 5 s and from {args.settle:.0f} s "
+              "after the load:")
         runs = {"anchor": [], "page": []}
         with webpage.serve(page_dir) as site:
             for _ in range(args.rounds):
@@ -257,19 +269,23 @@ def main():
                             driver.get(blinking_canvas(width, height - BAR_PX))
                         else:
                             to_prompt(driver, site.url)
-                        runs[what].append(renderer_cpu(driver, args.seconds))
+                        runs[what].append(renderer_cpu(driver, args.seconds, args.settle))
                         if what == "page" and len(runs["page"]) == args.rounds:
                             program_per_blink(driver, args.seconds)
-        for what in ("anchor", "page"):
-            print(f"  {what:6}: renderer process " + ", ".join(f"{100 * r:.2f}" for r, _ in runs[what]) +
-                  " % of a core; main thread busy " + ", ".join(f"{100 * t:.2f}" for _, t in runs[what]) + " %")
-        renderer = [p[0] / a[0] for p, a in zip(runs["page"], runs["anchor"])]
-        main_thread = [p[1] / a[1] for p, a in zip(runs["page"], runs["anchor"])]
-        anchor_median = statistics.median(r for r, _ in runs["anchor"])
-        page_median = statistics.median(r for r, _ in runs["page"])
-        print(f"  renderer process, medians: page {100 * page_median:.2f} % / anchor {100 * anchor_median:.2f} % "
-              f"= ratio {page_median / anchor_median:.2f} (each run: " + ", ".join(f"{r:.2f}" for r in renderer) +
-              "); main thread, each run: " + ", ".join(f"{r:.2f}" for r in main_thread))
+        for window, when in enumerate(("first minute", "after it")):
+            print(f"  {when}:")
+            anchor = [run[window] for run in runs["anchor"]]
+            page = [run[window] for run in runs["page"]]
+            for what, figures in (("anchor", anchor), ("page", page)):
+                print(f"    {what:6}: renderer process " + ", ".join(f"{100 * r:.2f}" for r, _ in figures) +
+                      " % of a core; main thread busy " + ", ".join(f"{100 * t:.2f}" for _, t in figures) + " %")
+            renderer = [p[0] / a[0] for p, a in zip(page, anchor)]
+            main_thread = [p[1] / a[1] for p, a in zip(page, anchor)]
+            anchor_median = statistics.median(r for r, _ in anchor)
+            page_median = statistics.median(r for r, _ in page)
+            print(f"    renderer process, medians: page {100 * page_median:.2f} % / anchor {100 * anchor_median:.2f} % "
+                  f"= ratio {page_median / anchor_median:.2f} (each run: " + ", ".join(f"{r:.2f}" for r in renderer) +
+                  "); main thread, each run: " + ", ".join(f"{r:.2f}" for r in main_thread))
     return 0
 
 
