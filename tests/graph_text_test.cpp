@@ -2,6 +2,7 @@
 // pixel against pictures ('.' is colour 0, a hex digit the others).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pc/fonts/fonts.hpp"
@@ -79,6 +80,7 @@ TEST_F(GraphTextTest, StrokedFontMetrics) {
       {4, 7, 8},  // the natural size: M is 7 high and 24 / 3 wide
       {8, 14, 16},
       {1, 2, 2},  // 21 / 12 and 24 / 12, rounded
+      {2, 4, 4},  // 42 / 12 is a half: away from zero
   };
   for (const auto& c : cases) {
     SetTextStyle(kSmallFont, kHorizDir, c.size);
@@ -87,6 +89,20 @@ TEST_F(GraphTextTest, StrokedFontMetrics) {
     EXPECT_EQ(TextHeight("x"), c.height) << "size " << c.size;
     EXPECT_EQ(TextWidth("M"), c.width_m) << "size " << c.size;
     EXPECT_EQ(TextWidth("MM"), 2 * c.width_m) << "size " << c.size;
+    // The M reaches from the point's row (its top rounded as its height is)
+    // down to the baseline, TextHeight below.
+    ClearDevice();
+    OutTextXY(0, 0, "M");
+    int top = Screen().Height(), bottom = -1;
+    for (int y = 0; y < Screen().Height(); ++y) {
+      for (int x = 0; x < Screen().Width(); ++x) {
+        if (Screen().At(x, y) == 0) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_EQ(top, 0) << "size " << c.size;
+    EXPECT_EQ(bottom, c.height) << "size " << c.size;
   }
   EXPECT_EQ(TextWidth(""), 0);
 }

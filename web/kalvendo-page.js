@@ -378,7 +378,8 @@ const KalvendoPage = (() => {
       stripLeft = left;
     }
     stripContext.putImageData(image, -left, 0, left, 0, columns, count);
-    strip.hidden = false;
+    // Even an unchanged value costs a style check, each blink.
+    if (strip.hidden) strip.hidden = false;
   }
 
   Object.assign(page, {

@@ -9,7 +9,6 @@
 #include "pc/graph.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -92,12 +91,33 @@ void Plot(const Rect& clip, long long x, long long y, uint8_t colour) {
 
 long long ClampCoord(long long v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
-// Offset along the minor axis after i steps along the major one: i * minor /
-// major rounded to the nearest, a tie going toward the line's start.
-long long MinorOffset(long long i, long long minor, long long major) {
-  if (major == 0) return 0;
-  return (i * minor - major / 2 + major - 1) / major;
-}
+// Offsets along the minor axis after steps along the major one, from step
+// `first` on: i * minor / major rounded to the nearest, a tie going toward
+// the line's start. Kept as a quotient and remainder, so that a step costs
+// no division (minor <= major: a step carries at most once).
+class MinorSteps {
+ public:
+  MinorSteps(long long first, long long minor, long long major) : minor_(minor), major_(major) {
+    if (major == 0) return;
+    const long long numerator = first * minor - major / 2 + major - 1;
+    offset_ = numerator / major;
+    rest_ = numerator % major;
+  }
+  long long Offset() const { return offset_; }
+  void Next() {
+    rest_ += minor_;
+    if (rest_ >= major_ && major_ != 0) {
+      rest_ -= major_;
+      ++offset_;
+    }
+  }
+
+ private:
+  long long minor_;
+  long long major_;
+  long long offset_ = 0;
+  long long rest_ = 0;
+};
 
 // A line in viewport coordinates in the current colour. Both ends are
 // drawn. The line always runs from its end with the smaller major
@@ -117,10 +137,10 @@ void DrawLine(long long x1, long long y1, long long x2, long long y2) {
       std::swap(y1, y2);
     }
     const long long step_y = y2 >= y1 ? 1 : -1;
-    const long long first = std::max(0LL, clip.x1 - x1);
+    long long first = std::max(0LL, clip.x1 - x1);
     const long long last = std::min(dx, clip.x2 - x1);
-    for (long long i = first; i <= last; ++i) {
-      Plot(clip, x1 + i, y1 + step_y * MinorOffset(i, dy, dx), graph.colour);
+    for (MinorSteps minor(first, dy, dx); first <= last; ++first, minor.Next()) {
+      Plot(clip, x1 + first, y1 + step_y * minor.Offset(), graph.colour);
     }
   } else {
     if (y1 > y2) {
@@ -128,10 +148,10 @@ void DrawLine(long long x1, long long y1, long long x2, long long y2) {
       std::swap(y1, y2);
     }
     const long long step_x = x2 >= x1 ? 1 : -1;
-    const long long first = std::max(0LL, clip.y1 - y1);
+    long long first = std::max(0LL, clip.y1 - y1);
     const long long last = std::min(dy, clip.y2 - y1);
-    for (long long i = first; i <= last; ++i) {
-      Plot(clip, x1 + step_x * MinorOffset(i, dx, dy), y1 + i, graph.colour);
+    for (MinorSteps minor(first, dx, dy); first <= last; ++first, minor.Next()) {
+      Plot(clip, x1 + step_x * minor.Offset(), y1 + first, graph.colour);
     }
   }
 }
@@ -143,9 +163,13 @@ const fonts::StrokeGlyph& StrokeGlyphFor(unsigned char c) {
   return fonts::kStrokeGlyphs[c - fonts::kStrokeFirst];
 }
 
-// Font units to pixels at the current size, rounded halves away from zero.
+// Font units to pixels at the current size, rounded halves away from zero;
+// in whole numbers, as the browser's C library rounds floating point slowly.
 long long StrokeScaled(int units) {
-  return std::lround(static_cast<double>(units * graph.char_size) / kStrokeUnitsPerSize);
+  const long long scaled = static_cast<long long>(units) * graph.char_size;
+  const long long half = kStrokeUnitsPerSize / 2;
+  return scaled >= 0 ? (scaled + half) / kStrokeUnitsPerSize
+                     : -((-scaled + half) / kStrokeUnitsPerSize);
 }
 
 long long StrokeAdvance(unsigned char c) {
