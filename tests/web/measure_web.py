@@ -3,14 +3,20 @@
 first frame in headless chromium, and the CPU an idle page costs at a
 question and at the blinking prompt, beside its anchor measured at the same
 window size in a browser of its own started just before: a bare canvas as
-big as the page's that fills a prompt-sized strip five times a second. The
+big as the page's that fills a prompt-sized strip five times a second; and
+two more: the floor under all, the same canvas standing still with no script
+(what an idle browser costs by itself), and the least that changing the
+prompt's pixels costs the way the page does it, the still canvas with a
+prompt-sized desynchronised canvas over it that gets an image put on it five
+times a second. The
 CPU at the prompt is the page's renderer process, all its threads, read in
 nanoseconds from /proc (schedstat), twice in each run: just after the prompt
 appears (the anchor: its load), and again past the first minute, in which the
 browser compiles the program's hottest code a second time; the runs
-alternate anchor and page, and the median of each and their ratio are
-printed for both. Also what the program's own code takes per blink. Asserts
-nothing.
+alternate floor, strip, anchor and page, and the median of each and the
+ratio of the page and of the strip to the anchor are printed for both, as
+measured and above the floor. Also what the program's own code takes per
+blink. Asserts nothing.
 
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N] [--rounds N]
                       [--settle N] [--sizes WxH,...]
@@ -32,15 +38,33 @@ import webpage  # noqa: E402
 BAR_PX = 38  # the page's line below the picture
 
 
-def blinking_canvas(width, height):
-    """A page of one canvas of width x height, a strip of it (the prompt's size at this scale) filled
-    with another colour five times a second, the prompt's blink rate."""
+def bare_strip(width, height):
+    """A still canvas of width x height with a canvas of the prompt's size at this scale over it,
+    desynchronised as the page's strip is, that gets an image of another colour put on it five times
+    a second: the page's way of changing the prompt's pixels, with no program behind it."""
+    scale = max(1, min(width // 640, height // 480))
+    strip_width, strip_height = 400 * scale, 16 * scale
+    return ("data:text/html,<body style='margin:0;background:%23000;overflow:hidden'>"
+            f"<canvas width={width} height={height} style='display:block'></canvas>"
+            f"<canvas id=s width={strip_width} height={strip_height} "
+            f"style='position:absolute;left:0;top:{height - 20 * scale}px'></canvas><script>"
+            "const x = s.getContext('2d', {alpha: false, desynchronized: true});"
+            f"const images = [0xff0000ff, 0xff00ff00].map((colour) => {{"
+            f"const image = new ImageData({strip_width}, {strip_height});"
+            "new Uint32Array(image.data.buffer).fill(colour); return image; });"
+            "let i = 0; setInterval(() => x.putImageData(images[i++ % 2], 0, 0), 200);</script>")
+
+
+def bare_canvas(width, height, blink):
+    """A page of one canvas of width x height; with blink, a strip of it (the prompt's size at this
+    scale) is filled with another colour five times a second, the prompt's blink rate; without, no
+    script runs."""
     scale = max(1, min(width // 640, height // 480))
     strip = f"x.fillRect(0, {height - 20 * scale}, {400 * scale}, {16 * scale})"
+    script = ("<script>const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"
+              f"x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; {strip}; }}, 200);</script>") if blink else ""
     return ("data:text/html,<body style='margin:0;background:%23000;overflow:hidden'>"
-            f"<canvas id=c width={width} height={height} style='display:block'></canvas><script>"
-            "const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"
-            f"x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; {strip}; }}, 200);</script>")
+            f"<canvas id=c width={width} height={height} style='display:block'></canvas>" + script)
 
 
 # What a first view loads; the service worker then keeps these and the rest for use offline.
@@ -259,24 +283,25 @@ def main():
         print(f"The blinking prompt beside a bare canvas of the same size, window {width}x{height}, "
               f"{args.rounds} runs of {args.seconds:.0f} s each, from 5 s and from {args.settle:.0f} s "
               "after the load:")
-        runs = {"anchor": [], "page": []}
+        runs = {"floor": [], "strip": [], "anchor": [], "page": []}
         with webpage.serve(page_dir) as site:
             for _ in range(args.rounds):
-                for what in ("anchor", "page"):
+                for what in runs:
                     with webpage.browser(width, height) as driver:
                         driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
-                        if what == "anchor":
-                            driver.get(blinking_canvas(width, height - BAR_PX))
-                        else:
+                        if what == "page":
                             to_prompt(driver, site.url)
+                        elif what == "strip":
+                            driver.get(bare_strip(width, height - BAR_PX))
+                        else:
+                            driver.get(bare_canvas(width, height - BAR_PX, what == "anchor"))
                         runs[what].append(renderer_cpu(driver, args.seconds, args.settle))
                         if what == "page" and len(runs["page"]) == args.rounds:
                             program_per_blink(driver, args.seconds)
         for window, when in enumerate(("first minute", "after it")):
             print(f"  {when}:")
-            anchor = [run[window] for run in runs["anchor"]]
-            page = [run[window] for run in runs["page"]]
-            for what, figures in (("anchor", anchor), ("page", page)):
+            floor, strip, anchor, page = ([run[window] for run in runs[what]] for what in runs)
+            for what, figures in (("floor", floor), ("strip", strip), ("anchor", anchor), ("page", page)):
                 print(f"    {what:6}: renderer process " + ", ".join(f"{100 * r:.2f}" for r, _ in figures) +
                       " % of a core; main thread busy " + ", ".join(f"{100 * t:.2f}" for _, t in figures) + " %")
             renderer = [p[0] / a[0] for p, a in zip(page, anchor)]
@@ -286,6 +311,14 @@ def main():
             print(f"    renderer process, medians: page {100 * page_median:.2f} % / anchor {100 * anchor_median:.2f} % "
                   f"= ratio {page_median / anchor_median:.2f} (each run: " + ", ".join(f"{r:.2f}" for r in renderer) +
                   "); main thread, each run: " + ", ".join(f"{r:.2f}" for r in main_thread))
+            strip_median = statistics.median(r for r, _ in strip)
+            print(f"    the strip alone: {100 * strip_median:.2f} % = ratio {strip_median / anchor_median:.2f} of the anchor")
+            # What each adds to an idle browser: the floor's median taken from all.
+            floor_median = statistics.median(r for r, _ in floor)
+            print(f"    above the floor ({100 * floor_median:.2f} %): page {100 * (page_median - floor_median):.2f} % / "
+                  f"anchor {100 * (anchor_median - floor_median):.2f} % = ratio "
+                  f"{(page_median - floor_median) / (anchor_median - floor_median):.2f}; the strip alone "
+                  f"{(strip_median - floor_median) / (anchor_median - floor_median):.2f}")
     return 0
 
 
