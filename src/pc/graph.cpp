@@ -137,10 +137,11 @@ void DrawLine(long long x1, long long y1, long long x2, long long y2) {
       std::swap(y1, y2);
     }
     const long long step_y = y2 >= y1 ? 1 : -1;
-    long long first = std::max(0LL, clip.x1 - x1);
+    const long long first = std::max(0LL, clip.x1 - x1);
     const long long last = std::min(dx, clip.x2 - x1);
-    for (MinorSteps minor(first, dy, dx); first <= last; ++first, minor.Next()) {
-      Plot(clip, x1 + first, y1 + step_y * minor.Offset(), graph.colour);
+    MinorSteps minor(first, dy, dx);
+    for (long long i = first; i <= last; ++i, minor.Next()) {
+      Plot(clip, x1 + i, y1 + step_y * minor.Offset(), graph.colour);
     }
   } else {
     if (y1 > y2) {
@@ -148,10 +149,11 @@ void DrawLine(long long x1, long long y1, long long x2, long long y2) {
       std::swap(y1, y2);
     }
     const long long step_x = x2 >= x1 ? 1 : -1;
-    long long first = std::max(0LL, clip.y1 - y1);
+    const long long first = std::max(0LL, clip.y1 - y1);
     const long long last = std::min(dy, clip.y2 - y1);
-    for (MinorSteps minor(first, dx, dy); first <= last; ++first, minor.Next()) {
-      Plot(clip, x1 + step_x * minor.Offset(), y1 + first, graph.colour);
+    MinorSteps minor(first, dx, dy);
+    for (long long i = first; i <= last; ++i, minor.Next()) {
+      Plot(clip, x1 + step_x * minor.Offset(), y1 + i, graph.colour);
     }
   }
 }

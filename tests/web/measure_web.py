@@ -38,33 +38,31 @@ import webpage  # noqa: E402
 BAR_PX = 38  # the page's line below the picture
 
 
-def bare_strip(width, height):
-    """A still canvas of width x height with a canvas of the prompt's size at this scale over it,
-    desynchronised as the page's strip is, that gets an image of another colour put on it five times
-    a second: the page's way of changing the prompt's pixels, with no program behind it."""
+def bare_page(width, height, what):
+    """A page of one canvas of width x height, the anchor's and its two references':
+    "floor": it stands still, no script runs;
+    "anchor": a strip of it (the prompt's size at this scale) is filled with another colour five
+    times a second, the prompt's blink rate;
+    "strip": a canvas of the prompt's size over it, desynchronised as the page's strip is, gets an
+    image of another colour put on it five times a second: the page's way of changing the prompt's
+    pixels, with no program behind it."""
     scale = max(1, min(width // 640, height // 480))
-    strip_width, strip_height = 400 * scale, 16 * scale
-    return ("data:text/html,<body style='margin:0;background:%23000;overflow:hidden'>"
-            f"<canvas width={width} height={height} style='display:block'></canvas>"
-            f"<canvas id=s width={strip_width} height={strip_height} "
-            f"style='position:absolute;left:0;top:{height - 20 * scale}px'></canvas><script>"
-            "const x = s.getContext('2d', {alpha: false, desynchronized: true});"
-            f"const images = [0xff0000ff, 0xff00ff00].map((colour) => {{"
-            f"const image = new ImageData({strip_width}, {strip_height});"
-            "new Uint32Array(image.data.buffer).fill(colour); return image; });"
-            "let i = 0; setInterval(() => x.putImageData(images[i++ % 2], 0, 0), 200);</script>")
-
-
-def bare_canvas(width, height, blink):
-    """A page of one canvas of width x height; with blink, a strip of it (the prompt's size at this
-    scale) is filled with another colour five times a second, the prompt's blink rate; without, no
-    script runs."""
-    scale = max(1, min(width // 640, height // 480))
-    strip = f"x.fillRect(0, {height - 20 * scale}, {400 * scale}, {16 * scale})"
-    script = ("<script>const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"
-              f"x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; {strip}; }}, 200);</script>") if blink else ""
-    return ("data:text/html,<body style='margin:0;background:%23000;overflow:hidden'>"
-            f"<canvas id=c width={width} height={height} style='display:block'></canvas>" + script)
+    strip_width, strip_height, strip_top = 400 * scale, 16 * scale, height - 20 * scale
+    page = ("data:text/html,<body style='margin:0;background:%23000;overflow:hidden'>"
+            f"<canvas id=c width={width} height={height} style='display:block'></canvas>")
+    if what == "anchor":
+        page += ("<script>const x = c.getContext('2d', {alpha: false}); let i = 0; setInterval(() => {"
+                 f"x.fillStyle = i++ % 2 ? '%23f00' : '%230f0'; x.fillRect(0, {strip_top}, {strip_width}, "
+                 f"{strip_height}); }}, 200);</script>")
+    elif what == "strip":
+        page += (f"<canvas id=s width={strip_width} height={strip_height} "
+                 f"style='position:absolute;left:0;top:{strip_top}px'></canvas><script>"
+                 "const x = s.getContext('2d', {alpha: false, desynchronized: true});"
+                 "const images = [0xff0000ff, 0xff00ff00].map((colour) => {"
+                 f"const image = new ImageData({strip_width}, {strip_height});"
+                 "new Uint32Array(image.data.buffer).fill(colour); return image; });"
+                 "let i = 0; setInterval(() => x.putImageData(images[i++ % 2], 0, 0), 200);</script>")
+    return page
 
 
 # What a first view loads; the service worker then keeps these and the rest for use offline.
@@ -291,10 +289,8 @@ def main():
                         driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
                         if what == "page":
                             to_prompt(driver, site.url)
-                        elif what == "strip":
-                            driver.get(bare_strip(width, height - BAR_PX))
                         else:
-                            driver.get(bare_canvas(width, height - BAR_PX, what == "anchor"))
+                            driver.get(bare_page(width, height - BAR_PX, what))
                         runs[what].append(renderer_cpu(driver, args.seconds, args.settle))
                         if what == "page" and len(runs["page"]) == args.rounds:
                             program_per_blink(driver, args.seconds)
