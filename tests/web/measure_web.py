@@ -1,22 +1,21 @@
 #!/usr/bin/python3
-"""Figures of the static page: its weight, the time from navigation to the
-first frame in headless chromium, and the CPU an idle page costs at a
-question and at the blinking prompt, beside its anchor measured at the same
-window size in a browser of its own started just before: a bare canvas as
-big as the page's that fills a prompt-sized strip five times a second; and
-two more: the floor under all, the same canvas standing still with no script
-(what an idle browser costs by itself), and the least that changing the
-prompt's pixels costs the way the page does it, the still canvas with a
-prompt-sized desynchronised canvas over it that gets an image put on it five
-times a second. The
-CPU at the prompt is the page's renderer process, all its threads, read in
+"""Figures of the static page: its weight, the time from navigation to the first
+frame in headless chromium, and the CPU an idle page costs at a question and
+at the blinking prompt, beside its anchor measured at the same window size in
+a browser of its own started just before: a bare canvas as big as the page's
+that fills a prompt-sized strip five times a second; and two more: the floor
+under all, the same canvas standing still with no script (what an idle browser
+costs by itself), and the least that changing the prompt's pixels costs the
+way the page does it, the still canvas with a prompt-sized desynchronised
+canvas over it that gets an image put on it five times a second. The CPU at
+the prompt is the page's renderer process, all its threads, read in
 nanoseconds from /proc (schedstat), twice in each run: just after the prompt
 appears (the anchor: its load), and again past the first minute, in which the
-browser compiles the program's hottest code a second time; the runs
-alternate floor, strip, anchor and page, and the median of each and the
-ratio of the page and of the strip to the anchor are printed for both, as
-measured and above the floor. Also what the program's own code takes per
-blink. Asserts nothing.
+browser compiles the program's hottest code a second time; the runs alternate
+floor, strip, anchor and page, and the median of each and the ratio of the
+page and of the strip to the anchor are printed for both, as measured and
+above the floor. Also what the program's own code takes per blink. Asserts
+nothing.
 
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N] [--rounds N]
                       [--settle N] [--sizes WxH,...]
