@@ -13,7 +13,7 @@ using namespace kalvendo;
 
 void BM_WholePass(benchmark::State& state) {
   for (auto _ : state) {
-    platform::VirtualHost host;
+    hosts::VirtualHost host;
     host.SetToday({2026, 12, 22});
     // The prompt is answered at once: the pass ends as soon as it is drawn.
     host.Type("1975\r").Type("17/11\r").Key('n').Type("1/1\r").Type("2000\r").Key(27);

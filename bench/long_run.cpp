@@ -28,7 +28,7 @@ long ResidentKiB() {
   return read == 2 ? resident_pages * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-class LongRunHost : public platform::VirtualHost {
+class LongRunHost : public hosts::VirtualHost {
  public:
   LongRunHost(int passes, uint32_t seed) : script_(*this, seed, {22, 12, 2026}), passes_(passes) {
     SetToday({2026, 12, 22});
@@ -37,7 +37,7 @@ class LongRunHost : public platform::VirtualHost {
 
   int PassesAnswered() const { return answered_; }
 
-  bool WaitEvent(int64_t deadline_ms, platform::HostEvent& event) override {
+  bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override {
     if (ScriptDone() && scripted_ < passes_) {
       ++scripted_;
       script_.Pass(scripted_ == passes_);

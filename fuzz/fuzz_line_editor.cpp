@@ -31,7 +31,8 @@
 namespace {
 
 using namespace kalvendo;
-using namespace kalvendo::platform;
+using namespace kalvendo::pc;
+using namespace kalvendo::hosts;
 
 [[noreturn]] void Violation(const char* what, int a = 0, int b = 0) {
   std::fprintf(stderr, "invariant broken: %s (%d, %d)\n", what, a, b);

@@ -13,7 +13,8 @@
 #include "support/virtual_host.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace kalvendo::platform;
+  using namespace kalvendo::pc;
+  using namespace kalvendo::hosts;
   VirtualHost host;
   const bool scripted_break = kalvendo::fuzz::ScriptKeys(data, size, host, true);
   SetScreenSize(kScreenWidth, kScreenHeight);

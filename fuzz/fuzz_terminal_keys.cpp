@@ -11,9 +11,9 @@
 
 #include "hosts/terminal/terminal_keys.hpp"
 
-using kalvendo::platform::EventKind;
-using kalvendo::platform::HostEvent;
-using kalvendo::platform::TerminalKeyDecoder;
+using kalvendo::hosts::TerminalKeyDecoder;
+using kalvendo::pc::EventKind;
+using kalvendo::pc::HostEvent;
 
 namespace {
 

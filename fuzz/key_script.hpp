@@ -19,7 +19,7 @@ constexpr uint8_t kEscapePrefix = 0xFF;
 constexpr uint8_t kCtrlBreakCode = 0x10;
 
 // Scripts the keys; returns whether a Ctrl-Break was scripted.
-inline bool ScriptKeys(const uint8_t* data, size_t size, platform::VirtualHost& host,
+inline bool ScriptKeys(const uint8_t* data, size_t size, hosts::VirtualHost& host,
                        bool allow_break) {
   bool scripted_break = false;
   for (size_t i = 0; i < size; ++i) {

@@ -41,7 +41,7 @@ int Complain(const std::string& line, int status) {
 
 // The pass the person would type, on the scripted host, taken as the
 // window would show it at the blinking prompt.
-int WritePicture(const CommandLine& command_line, platform::ScriptHost& host, CalendarDate birth,
+int WritePicture(const CommandLine& command_line, hosts::ScriptHost& host, CalendarDate birth,
                  CalendarDate target, CalendarDate today) {
   host.Type(PassKeys(birth, target, SameDate(target, today)))
       .Pause(kBlinkBeforePictureMs)
@@ -49,7 +49,7 @@ int WritePicture(const CommandLine& command_line, platform::ScriptHost& host, Ca
   const int status = Run(host, command_line.language);
   if (status != 0)
     return Complain("the pass for the picture ended with status " + std::to_string(status), 1);
-  if (!platform::WritePng(host.LastPresented(), command_line.png_path)) {
+  if (!pc::WritePng(host.LastPresented(), command_line.png_path)) {
     return Complain("could not write '" + command_line.png_path + "'", 1);
   }
   return 0;
@@ -57,8 +57,8 @@ int WritePicture(const CommandLine& command_line, platform::ScriptHost& host, Ca
 
 int Report(const CommandLine& command_line) {
   SetLanguage(command_line.language);
-  platform::ScriptHost host(platform::PosixToday());
-  platform::SetHost(&host);
+  hosts::ScriptHost host(hosts::PosixToday());
+  pc::SetHost(&host);
   CalendarDate today;
   Today(today);
   std::optional<CalendarDate> dates[2] = {std::nullopt, today};
@@ -104,6 +104,6 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-  platform::HostChoice host;
+  hosts::HostChoice host;
   return Run(host, command_line.language);
 }

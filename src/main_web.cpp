@@ -11,7 +11,7 @@
 #include "hosts/web/web_host.hpp"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int kalvendo_run(const char* language_code) {
-  static kalvendo::platform::WebHost host;
+  static kalvendo::hosts::WebHost host;
   // Read before the program's first wait, while the page's string is alive.
   const std::optional<kalvendo::Language> language =
       language_code != nullptr ? kalvendo::ParseLanguage(language_code) : std::nullopt;

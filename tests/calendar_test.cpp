@@ -129,13 +129,13 @@ TEST(CalendarTest, DateToStrHasNoPadding) {
 }
 
 TEST(CalendarTest, TodayTakesTheHostsLocalDate) {
-  platform::VirtualHost host;
+  hosts::VirtualHost host;
   host.SetToday({1999, 12, 31});
-  platform::SetHost(&host);
+  pc::SetHost(&host);
   CalendarDate date = D(9, 9, 9);
   Today(date);
   EXPECT_TRUE(SameDate(date, D(31, 12, 1999)));
-  platform::SetHost(nullptr);
+  pc::SetHost(nullptr);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@
 namespace kalvendo::testing {
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 namespace fs = std::filesystem;
 
 // A scratch home with HOME pointed at it and XDG_CONFIG_HOME unset; the

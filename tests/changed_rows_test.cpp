@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 namespace {
 
 TEST(ChangedRowsTest, FindsTheChangedRowsAndColumnsAndTakesThem) {
@@ -21,7 +21,7 @@ TEST(ChangedRowsTest, FindsTheChangedRowsAndColumnsAndTakesThem) {
       {"one row, its middle", {{1, 2}}, {2, 2}, {1, 1}},
   };
   for (const Case& c : cases) {
-    Surface surface(3, 5);
+    pc::Surface surface(3, 5);
     std::vector<uint8_t> shown(surface.Pixels());
     for (const auto& [x, y] : c.changed) surface.Set(x, y, 9);
     const TargetArea area = CopyChangedArea(surface, shown, {0, 4});
@@ -38,7 +38,7 @@ TEST(ChangedRowsTest, FindsTheChangedRowsAndColumnsAndTakesThem) {
 }
 
 TEST(ChangedRowsTest, OnlyTheRowsNamedAreCompared) {
-  Surface surface(3, 5);
+  pc::Surface surface(3, 5);
   std::vector<uint8_t> shown(surface.Pixels());
   surface.Set(0, 1, 9);
   surface.Set(2, 3, 9);
@@ -51,4 +51,4 @@ TEST(ChangedRowsTest, OnlyTheRowsNamedAreCompared) {
 }
 
 }  // namespace
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

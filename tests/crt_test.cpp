@@ -7,7 +7,8 @@
 namespace kalvendo::testing {
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 class CrtTest : public FreshProgram {
  protected:

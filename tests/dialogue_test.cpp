@@ -8,7 +8,8 @@
 namespace kalvendo::testing {
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 class DialogueTest : public FreshProgram {
  protected:

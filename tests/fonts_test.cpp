@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kalvendo::platform::fonts {
+namespace kalvendo::pc::fonts {
 namespace {
 
 std::span<const uint8_t> Cell16(uint8_t code) { return kCell16[code]; }
@@ -101,4 +101,4 @@ TEST(FontStrokes, SpaceAdvancesWithoutInk) {
 }
 
 }  // namespace
-}  // namespace kalvendo::platform::fonts
+}  // namespace kalvendo::pc::fonts

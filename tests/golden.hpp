@@ -19,8 +19,8 @@ namespace kalvendo::testing {
 
 // The end-of-pass prompt blinks in random colours; a comparison across runs
 // with different histories can ask to compare its shape only.
-inline platform::Surface WithPromptInOneColour(const platform::Surface& frame) {
-  platform::Surface copy = frame;
+inline pc::Surface WithPromptInOneColour(const pc::Surface& frame) {
+  pc::Surface copy = frame;
   for (int y = kPromptY; y < frame.Height(); ++y)
     for (int x = 0; x < frame.Width(); ++x)
       if (copy.At(x, y) != 0) copy.Set(x, y, 15);
@@ -29,20 +29,20 @@ inline platform::Surface WithPromptInOneColour(const platform::Surface& frame) {
 
 // Empty when the frame matches the golden; otherwise what differs, with the
 // frame written to actual_path.
-inline std::string CompareWithGolden(const platform::Surface& frame, const std::string& golden_path,
+inline std::string CompareWithGolden(const pc::Surface& frame, const std::string& golden_path,
                                      const std::string& actual_path, bool prompt_shape_only) {
-  platform::Surface golden(1, 1);
+  pc::Surface golden(1, 1);
   std::string why;
-  if (!platform::ReadPng(golden_path, golden, why)) {
-    platform::WritePng(frame, actual_path);
+  if (!pc::ReadPng(golden_path, golden, why)) {
+    pc::WritePng(frame, actual_path);
     return "no golden " + golden_path + " (" + why + "); wrote " + actual_path + " to look at";
   }
   if (golden.Width() != frame.Width() || golden.Height() != frame.Height()) {
-    platform::WritePng(frame, actual_path);
+    pc::WritePng(frame, actual_path);
     return "size differs from " + golden_path + "; wrote " + actual_path;
   }
   if (prompt_shape_only) golden = WithPromptInOneColour(golden);
-  const platform::Surface compared = prompt_shape_only ? WithPromptInOneColour(frame) : frame;
+  const pc::Surface compared = prompt_shape_only ? WithPromptInOneColour(frame) : frame;
   int differing = 0, first_x = -1, first_y = -1;
   for (int y = 0; y < frame.Height(); ++y) {
     for (int x = 0; x < frame.Width(); ++x) {
@@ -53,7 +53,7 @@ inline std::string CompareWithGolden(const platform::Surface& frame, const std::
     std::remove(actual_path.c_str());
     return {};
   }
-  platform::WritePng(frame, actual_path);
+  pc::WritePng(frame, actual_path);
   return std::to_string(differing) + " pixels differ from " + golden_path + ", first at (" +
          std::to_string(first_x) + "," + std::to_string(first_y) +
          "): " + std::to_string(compared.At(first_x, first_y)) + " instead of " +
@@ -61,8 +61,7 @@ inline std::string CompareWithGolden(const platform::Surface& frame, const std::
 }
 
 #ifdef KALVENDO_GOLDEN_DIR
-inline ::testing::AssertionResult MatchesGolden(const platform::Surface& frame,
-                                                const std::string& name,
+inline ::testing::AssertionResult MatchesGolden(const pc::Surface& frame, const std::string& name,
                                                 bool prompt_shape_only = false) {
   std::filesystem::create_directories(KALVENDO_GOLDEN_DIR);
   const std::string base = std::string(KALVENDO_GOLDEN_DIR) + "/" + name;

@@ -11,7 +11,7 @@
 #include "picture.hpp"
 #include "support/fixture.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 namespace {
 
 bool SameView(const ViewPortType& a, const ViewPortType& b) {
@@ -370,4 +370,4 @@ TEST_F(GraphLineTest, ClearDeviceBlanksTheWholeScreenAndKeepsTheViewport) {
 }
 
 }  // namespace
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -10,7 +10,7 @@
 #include "picture.hpp"
 #include "support/fixture.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 namespace {
 
 // A fresh program on a screen each test sizes itself.
@@ -190,4 +190,4 @@ TEST_F(GraphTextTest, AnUnknownFontFallsBackToTheDefaultFont) {
 }
 
 }  // namespace
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -141,7 +141,7 @@ struct ScriptedPass {
 // prompt. The last pass ends with Esc.
 class LongRunScript {
  public:
-  LongRunScript(platform::VirtualHost& host, uint32_t seed, TypedDate today)
+  LongRunScript(hosts::VirtualHost& host, uint32_t seed, TypedDate today)
       : host_(host), random_(seed), today_(today) {}
 
   std::vector<ScriptedPass> Passes(int count) {
@@ -371,7 +371,7 @@ class LongRunScript {
     }
   }
 
-  platform::VirtualHost& host_;
+  hosts::VirtualHost& host_;
   std::mt19937 random_;
   TypedDate today_;
   size_t events_ = 0;

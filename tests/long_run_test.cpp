@@ -11,7 +11,8 @@
 namespace kalvendo::testing {
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 constexpr TypedDate kToday{22, 12, 2026};
 

@@ -5,7 +5,7 @@
 
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 // '.' for colour 0, a hex digit for the others, one line per row.
 inline std::string Picture(const Surface& surface) {
@@ -20,4 +20,4 @@ inline std::string Picture(const Surface& surface) {
   return text;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

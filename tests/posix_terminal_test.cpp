@@ -10,7 +10,8 @@
 namespace kalvendo::testing {
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 // Standard input replaced by a pipe fed from a thread for one test.
 class PipedStdin : public ::testing::Test {

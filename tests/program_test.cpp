@@ -9,7 +9,8 @@
 namespace kalvendo::testing {
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 // The host's keys running out ends a run with kRanOutStatus, so a run that
 // exits 0 was ended by its own Esc or a closed window.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 namespace {
 
 // Grey levels far apart, so a blend is never mistaken for a palette colour.
@@ -259,4 +259,4 @@ TEST(ScalerTest, RedrawingAChangedAreaLeavesWhatAWholeRedrawWould) {
 }
 
 }  // namespace
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -6,7 +6,8 @@
 namespace kalvendo::testing {
 namespace {
 
-using namespace platform;
+using namespace pc;
+using namespace hosts;
 
 class ScreenTest : public FreshProgram {};
 

@@ -13,7 +13,7 @@
 
 #include "picture.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 namespace {
 
 // Numbers each pixel with its own colour so moves and copies show where rows went.
@@ -184,4 +184,4 @@ TEST(SurfaceTest, ReadPngRejectsAColourOutsideThePalette) {
 }
 
 }  // namespace
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -10,9 +10,9 @@
 namespace kalvendo::testing {
 namespace {
 
-using platform::EventKind;
-using platform::HostEvent;
-using platform::TerminalKeyDecoder;
+using hosts::TerminalKeyDecoder;
+using pc::EventKind;
+using pc::HostEvent;
 
 // "13" a code, "0,72" an extended key, "^C" a Ctrl+Break; space-separated.
 std::string Describe(const std::vector<HostEvent>& events) {

@@ -14,7 +14,7 @@
 
 namespace kalvendo {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace kalvendo {
 
 void Today(CalendarDate& date) {
-  const platform::HostDate now = platform::CurrentHost().Today();
+  const pc::HostDate now = pc::CurrentHost().Today();
   date.Year = static_cast<uint16_t>(now.year);
   date.Month = static_cast<uint8_t>(now.month);
   date.Day = static_cast<uint8_t>(now.day);

@@ -15,7 +15,7 @@
 
 namespace kalvendo {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

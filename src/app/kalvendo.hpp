@@ -16,6 +16,6 @@ inline constexpr int kPromptY = 460;
 
 // Runs the whole program on the host, speaking the language, and returns
 // its exit status.
-int Run(platform::Host& host, Language language = Language::kRussian);
+int Run(pc::Host& host, Language language = Language::kRussian);
 
 }  // namespace kalvendo

@@ -10,7 +10,7 @@
 
 namespace kalvendo {
 
-using namespace platform;
+using namespace pc;
 
 namespace {
 

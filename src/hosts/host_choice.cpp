@@ -1,7 +1,7 @@
 // The display choice: the window first, the terminal second.
 #include "hosts/host_choice.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 bool HostChoice::OpenDisplay(int width, int height, std::string& why) {
   CloseDisplay();
@@ -23,4 +23,4 @@ void HostChoice::CloseDisplay() {
   active_ = &window_;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -8,19 +8,19 @@
 #include "hosts/window/sdl_host.hpp"
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
-class HostChoice : public Host {
+class HostChoice : public pc::Host {
  public:
   // Tries the window, then the terminal; each opening tries afresh.
   bool OpenDisplay(int width, int height, std::string& why) override;
   void CloseDisplay() override;
-  void Present(const Frame& frame) override { active_->Present(frame); }
-  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override {
+  void Present(const pc::Frame& frame) override { active_->Present(frame); }
+  bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override {
     return active_->WaitEvent(deadline_ms, event);
   }
   int64_t NowMs() override { return active_->NowMs(); }
-  HostDate Today() override { return active_->Today(); }
+  pc::HostDate Today() override { return active_->Today(); }
   uint32_t RandomSeed() override { return active_->RandomSeed(); }
   bool TerminalWrite(const std::string& utf8) override { return active_->TerminalWrite(utf8); }
   bool TerminalReadLine(std::string& utf8_line) override {
@@ -31,7 +31,7 @@ class HostChoice : public Host {
   SdlHost window_;
   TerminalHost terminal_;
   // The host with the open display; the window's while none is open.
-  Host* active_ = &window_;
+  pc::Host* active_ = &window_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -13,7 +13,7 @@
 #include "pc/host.hpp"
 #include "text/cp866.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 namespace {
 
@@ -356,4 +356,4 @@ std::string RowText(int y) { return con.grid.RowText(y); }
 
 const ConsoleGrid& ConsoleCells() { return con.grid; }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

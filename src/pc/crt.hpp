@@ -10,7 +10,7 @@
 
 #include "pc/frame.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 // Resets the console: full window, cursor at (1, 1), light grey on black,
 // empty key buffer, no previous line. Run once at start-up.
@@ -58,4 +58,4 @@ uint8_t CellAttr(int x, int y);
 // Row y as code page 866 text, trailing blanks dropped.
 std::string RowText(int y);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -1,7 +1,7 @@
 // The console grid's rows as text.
 #include "pc/frame.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 std::string ConsoleGrid::RowText(int y) const {
   if (y < 1 || y > WindowRows()) return {};
@@ -11,4 +11,4 @@ std::string ConsoleGrid::RowText(int y) const {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -12,7 +12,7 @@
 
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 constexpr int kConsoleColumns = 80;
 constexpr int kConsoleRows = 25;
@@ -67,4 +67,4 @@ struct KeptFrame {
   Frame View() const { return {surface, console, texts}; }
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -17,7 +17,7 @@
 #include "pc/fonts/fonts.hpp"
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 namespace {
 
@@ -414,4 +414,4 @@ void SetScreenSize(int width, int height) {
   graph.open_height = std::max(height, 1);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

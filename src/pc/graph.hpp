@@ -11,7 +11,7 @@
 #include "pc/frame.hpp"
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 constexpr int kDetect = 0;
 constexpr int kVga = 9;
@@ -83,4 +83,4 @@ void SetScreenSize(int width, int height);
 // forgotten rather than closed.
 void ResetGraph();
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string RunErrorReport(int code, SourcePlace where) {
 
 void RunError(int code, SourcePlace where) { throw Halt{code, RunErrorReport(code, where)}; }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 // Thrown to end the program; the entry point closes the display, then writes
 // `report` (code page 866) to the terminal and exits with `status`.
@@ -33,4 +33,4 @@ constexpr int kWriteError = 101;
 std::string RunErrorReport(int code, SourcePlace where);
 [[noreturn]] void RunError(int code, SourcePlace where = SourcePlace::Here());
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 namespace {
 Host* current_host = nullptr;
@@ -17,4 +17,4 @@ Host& CurrentHost() {
   return *current_host;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

@@ -9,7 +9,7 @@
 
 #include "pc/frame.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 struct HostDate {
   int year;
@@ -66,4 +66,4 @@ class Host {
 void SetHost(Host* host);
 Host& CurrentHost();
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

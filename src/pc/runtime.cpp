@@ -3,7 +3,7 @@
 
 #include "pc/crt.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 void IoCheck(SourcePlace where) {
   const int error = IoResult();
@@ -26,4 +26,4 @@ std::string ConReadLine(SourcePlace where) {
   return line;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

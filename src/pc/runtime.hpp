@@ -7,7 +7,7 @@
 
 #include "pc/halt.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 // Stops with the run-time error report if the last console read or write failed.
 void IoCheck(SourcePlace where = SourcePlace::Here());
@@ -17,4 +17,4 @@ void ConWrite(std::string_view cp866, SourcePlace where = SourcePlace::Here());
 void ConWriteLn(std::string_view cp866 = {}, SourcePlace where = SourcePlace::Here());
 std::string ConReadLine(SourcePlace where = SourcePlace::Here());
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

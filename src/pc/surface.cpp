@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 const std::array<Rgb, 16> kPalette = {{
     {0x00, 0x00, 0x00},
@@ -92,4 +92,4 @@ void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
   MarkRows(y1, y2);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

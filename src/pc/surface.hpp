@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -77,4 +77,4 @@ bool WritePng(const Surface& surface, std::FILE* file);
 // palette colours, back into indices. False with a reason otherwise.
 bool ReadPng(const std::string& path, Surface& out, std::string& why);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

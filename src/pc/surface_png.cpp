@@ -11,7 +11,7 @@
 
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::pc {
 
 bool WritePng(const Surface& surface, std::FILE* file) {
   png_color colour_map[16];
@@ -82,4 +82,4 @@ bool ReadPng(const std::string& path, Surface& out, std::string& why) {
   return true;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::pc

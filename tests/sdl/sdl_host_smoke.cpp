@@ -9,38 +9,39 @@
 #include "text/strings.hpp"
 
 using kalvendo::NumberText;
-using namespace kalvendo::platform;
+using namespace kalvendo;
+using namespace kalvendo::hosts;
 
 int main() {
   SdlHost host;
   std::string why;
-  if (!host.OpenDisplay(kScreenWidth, kScreenHeight, why)) {
+  if (!host.OpenDisplay(pc::kScreenWidth, pc::kScreenHeight, why)) {
     host.TerminalWrite("no display: " + why + "\n");
     return 0;
   }
   // Sixteen 40-pixel bars in palette order, and a white marker in the top
   // left corner of the black bar: a flip or a shift of either axis shows.
-  Surface picture;
+  pc::Surface picture;
   for (int colour = 0; colour < 16; ++colour) {
-    picture.FillRect(colour * 40, 0, colour * 40 + 39, kScreenHeight - 1,
+    picture.FillRect(colour * 40, 0, colour * 40 + 39, pc::kScreenHeight - 1,
                      static_cast<uint8_t>(colour));
   }
   picture.FillRect(0, 0, 19, 9, 15);
-  const ConsoleGrid console;
-  const std::vector<DrawnText> texts;
-  host.Present(Frame{picture, console, texts});
+  const pc::ConsoleGrid console;
+  const std::vector<pc::DrawnText> texts;
+  host.Present(pc::Frame{picture, console, texts});
   host.TerminalWrite("ready\n");
   for (;;) {
-    HostEvent event;
-    if (!host.WaitEvent(kForever, event)) continue;
+    pc::HostEvent event;
+    if (!host.WaitEvent(pc::kForever, event)) continue;
     switch (event.kind) {
-      case EventKind::kKey:
+      case pc::EventKind::kKey:
         host.TerminalWrite((event.extended ? "ext " : "key ") + NumberText(event.code) + "\n");
         break;
-      case EventKind::kCtrlBreak:
+      case pc::EventKind::kCtrlBreak:
         host.TerminalWrite("break\n");
         break;
-      case EventKind::kQuit:
+      case pc::EventKind::kQuit:
         host.TerminalWrite("quit " + NumberText(event.status) + "\n");
         host.CloseDisplay();
         return event.status;

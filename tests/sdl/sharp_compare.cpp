@@ -19,14 +19,15 @@
 #include "../golden.hpp"
 #include "hosts/common/scaler.hpp"
 
-using namespace kalvendo::platform;
+using namespace kalvendo;
+using namespace kalvendo::hosts;
 
 namespace {
 
 struct RgbImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
-  Rgb At(int x, int y) const {
+  pc::Rgb At(int x, int y) const {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
     return {p[0], p[1], p[2]};
   }
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read the screenshot %s\n", argv[1]);
     return 1;
   }
-  Surface picture(1, 1);
+  pc::Surface picture(1, 1);
   std::string why;
   if (!ReadPng(argv[2], picture, why)) {
     std::fprintf(stderr, "cannot read the picture %s: %s\n", argv[2], why.c_str());
@@ -78,14 +79,14 @@ int main(int argc, char** argv) {
 
   // The picture's colours as RGB; the prompt (rows 460 on), whose colour is
   // random, takes the colour the window shows in its strokes.
-  std::vector<Rgb> expected(static_cast<size_t>(pw) * ph);
+  std::vector<pc::Rgb> expected(static_cast<size_t>(pw) * ph);
   for (int y = 0; y < ph; ++y)
     for (int x = 0; x < pw; ++x)
-      expected[static_cast<size_t>(y) * pw + x] = kPalette[picture.At(x, y)];
+      expected[static_cast<size_t>(y) * pw + x] = pc::kPalette[picture.At(x, y)];
   if (prompt_shape_only) {
-    const Surface shape = kalvendo::testing::WithPromptInOneColour(picture);
+    const pc::Surface shape = kalvendo::testing::WithPromptInOneColour(picture);
     bool found = false;
-    Rgb prompt{};
+    pc::Rgb prompt{};
     for (int ty = 0; ty < rect.height && !found; ++ty) {
       for (int tx = 0; tx < rect.width && !found; ++tx) {
         int x0, x1, y0, y1;
@@ -104,14 +105,14 @@ int main(int argc, char** argv) {
   int wrong = 0;
   const auto report = [&](int tx, int ty, const std::string& what) {
     if (wrong++ < 5) {
-      const Rgb got = shot.At(tx, ty);
+      const pc::Rgb got = shot.At(tx, ty);
       std::fprintf(stderr, "window pixel (%d,%d) is %02X%02X%02X: %s\n", tx, ty, got.r, got.g,
                    got.b, what.c_str());
     }
   };
   for (int ty = 0; ty < shot.height; ++ty) {
     for (int tx = 0; tx < shot.width; ++tx) {
-      const Rgb got = shot.At(tx, ty);
+      const pc::Rgb got = shot.At(tx, ty);
       const int rx = tx - rect.x, ry = ty - rect.y;
       if (rx < 0 || ry < 0 || rx >= rect.width || ry >= rect.height) {
         if (got.r != 0 || got.g != 0 || got.b != 0)
@@ -121,10 +122,10 @@ int main(int argc, char** argv) {
       int x0, x1, y0, y1;
       Covers(rx, pw, rect.width, x0, x1);
       Covers(ry, ph, rect.height, y0, y1);
-      Rgb low{255, 255, 255}, high{0, 0, 0};
+      pc::Rgb low{255, 255, 255}, high{0, 0, 0};
       for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
-          const Rgb c = expected[static_cast<size_t>(y) * pw + x];
+          const pc::Rgb c = expected[static_cast<size_t>(y) * pw + x];
           low = {std::min(low.r, c.r), std::min(low.g, c.g), std::min(low.b, c.b)};
           high = {std::max(high.r, c.r), std::max(high.g, c.g), std::max(high.b, c.b)};
         }

@@ -1,7 +1,7 @@
 // The tests' knobs on the scripted host.
 #include "support/virtual_host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 bool VirtualHost::OpenDisplay(int width, int height, std::string& why) {
   ++open_attempts_;
@@ -14,7 +14,7 @@ bool VirtualHost::OpenDisplay(int width, int height, std::string& why) {
   return ScriptHost::OpenDisplay(width, height, why);
 }
 
-void VirtualHost::Present(const Frame& frame) {
+void VirtualHost::Present(const pc::Frame& frame) {
   ++presents_;
   ScriptHost::Present(frame);
   if (on_present_) on_present_(frame.surface, Now());
@@ -24,4 +24,4 @@ bool VirtualHost::TerminalWrite(const std::string& utf8) {
   return !fail_writes_ && ScriptHost::TerminalWrite(utf8);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

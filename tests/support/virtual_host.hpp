@@ -10,7 +10,7 @@
 
 #include "hosts/script/script_host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 class VirtualHost : public ScriptHost {
  public:
@@ -28,7 +28,7 @@ class VirtualHost : public ScriptHost {
   }
   void FailTerminalWrites(bool fail) { fail_writes_ = fail; }
   // Called with every presented frame, at the clock time it is shown.
-  void OnPresent(std::function<void(const Surface&, int64_t)> watcher) {
+  void OnPresent(std::function<void(const pc::Surface&, int64_t)> watcher) {
     on_present_ = std::move(watcher);
   }
 
@@ -36,11 +36,11 @@ class VirtualHost : public ScriptHost {
   int Presents() const { return presents_; }
 
   bool OpenDisplay(int width, int height, std::string& why) override;
-  void Present(const Frame& frame) override;
+  void Present(const pc::Frame& frame) override;
   bool TerminalWrite(const std::string& utf8) override;
 
  private:
-  std::function<void(const Surface&, int64_t)> on_present_;
+  std::function<void(const pc::Surface&, int64_t)> on_present_;
   std::string refusal_reason_;
   int refusals_left_ = 0;
   int open_attempts_ = 0;
@@ -48,4 +48,4 @@ class VirtualHost : public ScriptHost {
   bool fail_writes_ = false;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -106,7 +106,7 @@ int Stalled(const char* kalvendo) {
   const auto sent = Clock::now();
   int status = 0;
   pid_t ended = 0;
-  const auto limit = std::chrono::milliseconds(kalvendo::platform::kSignalGraceMs + 1000);
+  const auto limit = std::chrono::milliseconds(kalvendo::hosts::kSignalGraceMs + 1000);
   while ((ended = waitpid(pty.child, &status, WNOHANG)) == 0 && Clock::now() - sent < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

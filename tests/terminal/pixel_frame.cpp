@@ -29,7 +29,7 @@
 namespace {
 
 using kalvendo::kPromptY;
-using kalvendo::platform::Surface;
+using kalvendo::pc::Surface;
 
 constexpr int kColumns = 80, kRows = 32, kCellWidth = 8, kCellHeight = 16;
 
@@ -41,7 +41,7 @@ int Fail(const std::string& why) {
 // The palette index of an RGB colour, or -1 when it is none of them.
 int PaletteIndex(int r, int g, int b) {
   for (int i = 0; i < 16; ++i) {
-    const auto& c = kalvendo::platform::kPalette[i];
+    const auto& c = kalvendo::pc::kPalette[i];
     if (std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3) return i;
   }
   return -1;

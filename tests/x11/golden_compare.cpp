@@ -7,7 +7,7 @@
 
 #include "../golden.hpp"
 
-using kalvendo::platform::Surface;
+using kalvendo::pc::Surface;
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -18,19 +18,19 @@ int main(int argc, char** argv) {
   const bool prompt_shape_only = argc > 4 && std::strcmp(argv[4], "--prompt-shape-only") == 0;
   Surface shot(1, 1);
   std::string why;
-  if (!kalvendo::platform::ReadPng(argv[1], shot, why)) {
+  if (!kalvendo::pc::ReadPng(argv[1], shot, why)) {
     std::fprintf(stderr, "cannot read the screenshot: %s\n", why.c_str());
     return 1;
   }
-  const int scale = std::min(shot.Width() / kalvendo::platform::kScreenWidth,
-                             shot.Height() / kalvendo::platform::kScreenHeight);
+  const int scale = std::min(shot.Width() / kalvendo::pc::kScreenWidth,
+                             shot.Height() / kalvendo::pc::kScreenHeight);
   if (scale < 1) {
     std::fprintf(stderr, "screenshot %dx%d is smaller than the picture\n", shot.Width(),
                  shot.Height());
     return 1;
   }
-  const int left = (shot.Width() - kalvendo::platform::kScreenWidth * scale) / 2;
-  const int top = (shot.Height() - kalvendo::platform::kScreenHeight * scale) / 2;
+  const int left = (shot.Width() - kalvendo::pc::kScreenWidth * scale) / 2;
+  const int top = (shot.Height() - kalvendo::pc::kScreenHeight * scale) / 2;
   Surface frame;
   int blurred = 0;
   for (int y = 0; y < frame.Height(); ++y) {

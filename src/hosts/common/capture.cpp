@@ -14,7 +14,7 @@
 
 #include "text/strings.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -81,7 +81,7 @@ std::string PicturesDirectory() {
   return home.empty() ? "/" : home;
 }
 
-bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t when,
+bool SaveScreenshot(const pc::Surface& picture, const std::string& dir, std::time_t when,
                     std::string& path, std::string& why) {
   std::tm local{};
   localtime_r(&when, &local);
@@ -126,4 +126,4 @@ bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t 
   return false;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -13,7 +13,7 @@
 #include "pc/host.hpp"
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // Where screenshots go: XDG_PICTURES_DIR from user-dirs.dirs (in
 // $XDG_CONFIG_HOME, else ~/.config) when that directory exists, else
@@ -24,7 +24,7 @@ std::string PicturesDirectory();
 // kalvendo-YYYYMMDD-HHMMSS.png in dir, the local time of `when`; when that
 // name is taken, -2, -3, ... before ".png". Never replaces a file. On
 // failure returns false with the reason and leaves no file behind.
-bool SaveScreenshot(const Surface& picture, const std::string& dir, std::time_t when,
+bool SaveScreenshot(const pc::Surface& picture, const std::string& dir, std::time_t when,
                     std::string& path, std::string& why);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -26,7 +26,7 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, size_t count) {
 
 }  // namespace
 
-TargetArea CopyChangedArea(const Surface& surface, std::vector<uint8_t>& shown, Span rows) {
+TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown, Span rows) {
   TargetArea changed;
   const int width = surface.Width();
   const uint8_t* pixels = surface.Pixels().data();
@@ -52,8 +52,8 @@ TargetArea CopyChangedArea(const Surface& surface, std::vector<uint8_t>& shown, 
   return changed;
 }
 
-RowSpan CopyChangedRows(const Surface& surface, std::vector<uint8_t>& shown) {
+RowSpan CopyChangedRows(const pc::Surface& surface, std::vector<uint8_t>& shown) {
   return CopyChangedArea(surface, shown, {0, surface.Height() - 1}).rows;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -8,15 +8,15 @@
 #include "hosts/common/scaler.hpp"
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // Copies the surface's rows that differ from `shown` (the surface's size,
 // row after row) into it and returns the first and last of them; last <
 // first when none differ.
-RowSpan CopyChangedRows(const Surface& surface, std::vector<uint8_t>& shown);
+RowSpan CopyChangedRows(const pc::Surface& surface, std::vector<uint8_t>& shown);
 // The same, with the first and last column that differ in any of those rows,
 // for a back end whose cost grows with the width it sends; only rows
 // `rows` are compared, the others known to be as shown.
-TargetArea CopyChangedArea(const Surface& surface, std::vector<uint8_t>& shown, Span rows);
+TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown, Span rows);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

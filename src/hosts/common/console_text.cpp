@@ -4,9 +4,9 @@
 #include "hosts/common/keymap.hpp"
 #include "text/cp866.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
-std::string ConsoleText(const ConsoleGrid& console) {
+std::string ConsoleText(const pc::ConsoleGrid& console) {
   std::string text, blank_rows;
   for (int y = 1; y <= console.WindowRows(); ++y) {
     const std::string row = Cp866ToUtf8(console.RowText(y));
@@ -21,11 +21,11 @@ std::string ConsoleText(const ConsoleGrid& console) {
   return text;
 }
 
-std::vector<HostEvent> PastedKeys(std::string_view utf8, size_t max_keys) {
-  std::vector<HostEvent> keys;
+std::vector<pc::HostEvent> PastedKeys(std::string_view utf8, size_t max_keys) {
+  std::vector<pc::HostEvent> keys;
   TextKeys(utf8.substr(0, utf8.find_first_of("\r\n")), keys);
   if (keys.size() > max_keys) keys.resize(max_keys);
   return keys;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -11,14 +11,14 @@
 #include "pc/frame.hpp"
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // The console window's rows as UTF-8 lines joined by "\n": blanks at the end
 // of each row trimmed, empty rows at the end dropped, no final "\n".
-std::string ConsoleText(const ConsoleGrid& console);
+std::string ConsoleText(const pc::ConsoleGrid& console);
 
 // The first line of pasted UTF-8 text as the keys that typing it gives
 // (characters without a code page 866 form dropped), at most max_keys.
-std::vector<HostEvent> PastedKeys(std::string_view utf8, size_t max_keys);
+std::vector<pc::HostEvent> PastedKeys(std::string_view utf8, size_t max_keys);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

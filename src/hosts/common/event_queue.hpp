@@ -7,24 +7,24 @@
 
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 class EventQueue {
  public:
   // A quit right behind another quit is dropped: closing a window brings
   // both a close and a quit, and one is enough.
-  void Push(const HostEvent& event) {
-    if (event.kind == EventKind::kQuit && !events_.empty() &&
-        events_.back().kind == EventKind::kQuit) {
+  void Push(const pc::HostEvent& event) {
+    if (event.kind == pc::EventKind::kQuit && !events_.empty() &&
+        events_.back().kind == pc::EventKind::kQuit) {
       return;
     }
     events_.push_back(event);
   }
-  void Push(const std::vector<HostEvent>& events) {
-    for (const HostEvent& event : events) Push(event);
+  void Push(const std::vector<pc::HostEvent>& events) {
+    for (const pc::HostEvent& event : events) Push(event);
   }
   // The oldest event; false when there is none.
-  bool Pop(HostEvent& event) {
+  bool Pop(pc::HostEvent& event) {
     if (events_.empty()) return false;
     event = events_.front();
     events_.pop_front();
@@ -34,7 +34,7 @@ class EventQueue {
   void Clear() { events_.clear(); }
 
  private:
-  std::deque<HostEvent> events_;
+  std::deque<pc::HostEvent> events_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -7,7 +7,7 @@
 #include "text/cp866.hpp"
 #include "text/utf8.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -116,7 +116,7 @@ PcKey LetterKey(char letter) {
   return static_cast<PcKey>(static_cast<int>(PcKey::kA) + (letter - 'A'));
 }
 
-bool KeyDownEvent(PcKey key, KeyModifiers mods, HostEvent& event) {
+bool KeyDownEvent(PcKey key, KeyModifiers mods, pc::HostEvent& event) {
   if (mods.num_lock == mods.shift) {
     for (const auto& [keypad, cursor] : kKeypadCursor) {
       if (key == keypad) key = cursor;
@@ -124,7 +124,7 @@ bool KeyDownEvent(PcKey key, KeyModifiers mods, HostEvent& event) {
   }
   if (key == PcKey::kPause) {
     if (!mods.ctrl) return false;
-    event = {EventKind::kCtrlBreak, 0, false, 0};
+    event = {pc::EventKind::kCtrlBreak, 0, false, 0};
     return true;
   }
   for (const ExtendedKey& entry : kExtendedKeys) {
@@ -133,24 +133,24 @@ bool KeyDownEvent(PcKey key, KeyModifiers mods, HostEvent& event) {
                          : mods.ctrl  ? entry.ctrl
                          : mods.shift ? entry.shift
                                       : entry.plain;
-    event = {EventKind::kKey, code, true, 0};
+    event = {pc::EventKind::kKey, code, true, 0};
     return true;
   }
   switch (key) {
     case PcKey::kEnter:
     case PcKey::kKeypadEnter:
-      event = {EventKind::kKey, 13, false, 0};
+      event = {pc::EventKind::kKey, 13, false, 0};
       return true;
     case PcKey::kEscape:
-      event = {EventKind::kKey, 27, false, 0};
+      event = {pc::EventKind::kKey, 27, false, 0};
       return true;
     case PcKey::kBackspace:
       // A PC gives DEL for Ctrl+Backspace.
-      event = {EventKind::kKey, static_cast<uint8_t>(mods.ctrl ? 127 : 8), false, 0};
+      event = {pc::EventKind::kKey, static_cast<uint8_t>(mods.ctrl ? 127 : 8), false, 0};
       return true;
     case PcKey::kTab:
-      event = mods.shift ? HostEvent{EventKind::kKey, 15, true, 0}
-                         : HostEvent{EventKind::kKey, 9, false, 0};
+      event = mods.shift ? pc::HostEvent{pc::EventKind::kKey, 15, true, 0}
+                         : pc::HostEvent{pc::EventKind::kKey, 9, false, 0};
       return true;
     default:
       break;
@@ -158,22 +158,22 @@ bool KeyDownEvent(PcKey key, KeyModifiers mods, HostEvent& event) {
   const int letter = LetterIndex(key);
   if (letter < 0 || !(mods.alt || mods.ctrl)) return false;
   if (mods.alt) {
-    event = {EventKind::kKey, kLetterScanCodes[letter], true, 0};
+    event = {pc::EventKind::kKey, kLetterScanCodes[letter], true, 0};
   } else if (key == PcKey::kC) {
-    event = {EventKind::kCtrlBreak, 0, false, 0};
+    event = {pc::EventKind::kCtrlBreak, 0, false, 0};
   } else {
-    event = {EventKind::kKey, static_cast<uint8_t>(letter + 1), false, 0};
+    event = {pc::EventKind::kKey, static_cast<uint8_t>(letter + 1), false, 0};
   }
   return true;
 }
 
-void TextKeys(std::string_view utf8, std::vector<HostEvent>& out) {
+void TextKeys(std::string_view utf8, std::vector<pc::HostEvent>& out) {
   for (const char32_t cp : DecodeUtf8(utf8)) {
     if (cp < 0x20 || cp == 0x7F) continue;
     // A character a PC keyboard cannot type in code page 866 is not a key.
     const int code = UnicodeToCp866(cp);
-    if (code >= 0x20) out.push_back({EventKind::kKey, static_cast<uint8_t>(code), false, 0});
+    if (code >= 0x20) out.push_back({pc::EventKind::kKey, static_cast<uint8_t>(code), false, 0});
   }
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

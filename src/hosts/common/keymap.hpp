@@ -11,7 +11,7 @@
 
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 enum class PcKey {
   kNone,
@@ -106,10 +106,10 @@ PcKey LetterKey(char letter);
 // Ctrl+Pause a Ctrl+Break. False for a key whose character comes as text
 // (a letter alone or with Shift, a keypad digit with NumLock on) and for a
 // key that gives nothing.
-bool KeyDownEvent(PcKey key, KeyModifiers mods, HostEvent& event);
+bool KeyDownEvent(PcKey key, KeyModifiers mods, pc::HostEvent& event);
 
 // The characters of typed UTF-8 text as keys; control characters, broken
 // UTF-8 and characters without a code page 866 form are dropped.
-void TextKeys(std::string_view utf8, std::vector<HostEvent>& out);
+void TextKeys(std::string_view utf8, std::vector<pc::HostEvent>& out);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -246,4 +246,4 @@ TargetArea Scaler::DrawArea(const uint8_t* picture, const std::array<uint32_t, 1
   return area;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

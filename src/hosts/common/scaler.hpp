@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 struct PictureRect {
   int x = 0;
@@ -103,4 +103,4 @@ class Scaler {
   std::vector<uint32_t> upper_, lower_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <iterator>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -50,4 +50,4 @@ void ReleaseFatalSignals() {
   undo_hook = nullptr;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

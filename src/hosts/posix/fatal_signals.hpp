@@ -3,7 +3,7 @@
 // outside the process (a terminal's modes) gets to undo it first.
 #pragma once
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // From now on each such signal whose action is the default runs `undo` (which
 // must be async-signal-safe), then ends the process as it would have
@@ -12,4 +12,4 @@ void CatchFatalSignals(void (*undo)());
 // Gives those signals back their default action.
 void ReleaseFatalSignals();
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -7,7 +7,7 @@
 
 #include "hosts/posix/text_terminal.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 PosixHost::PosixHost() : epoch_(std::chrono::steady_clock::now()) { std::signal(SIGPIPE, SIG_IGN); }
 
@@ -17,14 +17,14 @@ int64_t PosixHost::NowMs() {
       .count();
 }
 
-HostDate PosixToday() {
+pc::HostDate PosixToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-HostDate PosixHost::Today() { return PosixToday(); }
+pc::HostDate PosixHost::Today() { return PosixToday(); }
 
 uint32_t PosixHost::RandomSeed() {
   const auto ns =
@@ -39,4 +39,4 @@ bool PosixHost::TerminalReadLine(std::string& utf8_line) {
   return PosixTerminalReadLine(utf8_line);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

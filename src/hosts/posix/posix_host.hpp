@@ -11,22 +11,22 @@
 #include "hosts/posix/text_terminal.hpp"
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // The local calendar date.
-HostDate PosixToday();
+pc::HostDate PosixToday();
 
 // What every host that runs as an ordinary POSIX process shares: the clocks,
 // today's local date, a seed from the wall clock, and standard input and
 // output as text mode's terminal.
-class PosixHost : public Host {
+class PosixHost : public pc::Host {
  public:
   // Ignores SIGPIPE, so writing to a closed pipe is an error return.
   PosixHost();
   // Monotonic milliseconds since the host was made.
   int64_t NowMs() override;
   // PosixToday.
-  HostDate Today() override;
+  pc::HostDate Today() override;
   // Different on every run: taken from the wall clock.
   uint32_t RandomSeed() override;
   // PosixTerminalWrite and PosixTerminalReadLine.
@@ -36,9 +36,9 @@ class PosixHost : public Host {
  protected:
   // The next pending event; a quit taken this way is the program's answer
   // to a caught signal, so the watch need not raise it again.
-  bool TakePending(HostEvent& event) {
+  bool TakePending(pc::HostEvent& event) {
     if (!pending_.Pop(event)) return false;
-    if (event.kind == EventKind::kQuit) signals_.Acknowledge();
+    if (event.kind == pc::EventKind::kQuit) signals_.Acknowledge();
     return true;
   }
 
@@ -49,4 +49,4 @@ class PosixHost : public Host {
   const std::chrono::steady_clock::time_point epoch_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

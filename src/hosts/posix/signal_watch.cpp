@@ -14,7 +14,7 @@
 
 #include "hosts/posix/wake_pipe.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -119,4 +119,4 @@ void SignalWatch::Stop() {
   }
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

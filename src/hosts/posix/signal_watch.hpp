@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // SIGINT, SIGTERM and SIGHUP while a display is open. Only signals whose
 // inherited action is the default are taken over (under nohup, or a parent
@@ -40,4 +40,4 @@ class SignalWatch {
   std::thread thread_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

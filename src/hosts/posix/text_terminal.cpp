@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool PosixTerminalReadLine(std::string& utf8_line) {
   return true;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // All bytes to standard output; false when that fails (a closed pipe too).
 bool PosixTerminalWrite(const std::string& utf8);
@@ -16,4 +16,4 @@ bool PosixTerminalWrite(const std::string& utf8);
 constexpr size_t kMaxTerminalLine = 4096;
 bool PosixTerminalReadLine(std::string& utf8_line);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the descriptor");
 
@@ -40,4 +40,4 @@ size_t WakePipe::Take(uint8_t* whys, size_t size) const {
   return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // Opened on first use and then kept for the life of the process: a signal
 // handler or a thread may be writing to it at any moment, and a descriptor
@@ -34,4 +34,4 @@ class WakePipe {
   std::atomic<int> write_fd_{-1};
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

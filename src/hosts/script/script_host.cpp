@@ -3,17 +3,17 @@
 
 #include "text/cp866.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
-ScriptHost::ScriptHost(HostDate today, uint32_t seed)
+ScriptHost::ScriptHost(pc::HostDate today, uint32_t seed)
     : last_presented_(1, 1), today_(today), seed_(seed) {}
 
-ScriptHost& ScriptHost::Push(HostEvent event) {
+ScriptHost& ScriptHost::Push(pc::HostEvent event) {
   script_.push_back({script_time_ms_, event});
   return *this;
 }
 
-ScriptHost& ScriptHost::Key(uint8_t code) { return Push({EventKind::kKey, code, false, 0}); }
+ScriptHost& ScriptHost::Key(uint8_t code) { return Push({pc::EventKind::kKey, code, false, 0}); }
 
 ScriptHost& ScriptHost::Type(std::string_view cp866) {
   for (char c : cp866) Key(static_cast<uint8_t>(c));
@@ -23,12 +23,12 @@ ScriptHost& ScriptHost::Type(std::string_view cp866) {
 ScriptHost& ScriptHost::TypeUtf8(std::string_view utf8) { return Type(Utf8ToCp866(utf8)); }
 
 ScriptHost& ScriptHost::Extended(uint8_t scan_code) {
-  return Push({EventKind::kKey, scan_code, true, 0});
+  return Push({pc::EventKind::kKey, scan_code, true, 0});
 }
 
-ScriptHost& ScriptHost::CtrlBreak() { return Push({EventKind::kCtrlBreak, 0, false, 0}); }
+ScriptHost& ScriptHost::CtrlBreak() { return Push({pc::EventKind::kCtrlBreak, 0, false, 0}); }
 
-ScriptHost& ScriptHost::Quit(int status) { return Push({EventKind::kQuit, 0, false, status}); }
+ScriptHost& ScriptHost::Quit(int status) { return Push({pc::EventKind::kQuit, 0, false, status}); }
 
 ScriptHost& ScriptHost::Pause(int64_t ms) {
   script_time_ms_ += ms;
@@ -42,18 +42,18 @@ ScriptHost& ScriptHost::TerminalLine(std::string utf8) {
 
 bool ScriptHost::OpenDisplay(int width, int height, std::string&) {
   display_open_ = true;
-  last_presented_ = Surface(width, height);
+  last_presented_ = pc::Surface(width, height);
   return true;
 }
 
 void ScriptHost::CloseDisplay() { display_open_ = false; }
 
-void ScriptHost::Present(const Frame& frame) {
+void ScriptHost::Present(const pc::Frame& frame) {
   last_presented_ = frame.surface;
   last_console_ = frame.console;
 }
 
-bool ScriptHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
+bool ScriptHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
   if (!script_.empty() && script_.front().due_ms <= deadline_ms) {
     if (script_.front().due_ms > now_ms_) now_ms_ = script_.front().due_ms;
     event = script_.front().event;
@@ -67,7 +67,7 @@ bool ScriptHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     const int64_t give_up_ms = last_event_ms_ + kIdleLimitMs;
     if (deadline_ms >= give_up_ms) {
       if (give_up_ms > now_ms_) now_ms_ = give_up_ms;
-      event = {EventKind::kQuit, 0, false, quit_status_};
+      event = {pc::EventKind::kQuit, 0, false, quit_status_};
       return true;
     }
   }
@@ -87,4 +87,4 @@ bool ScriptHost::TerminalReadLine(std::string& utf8_line) {
   return true;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

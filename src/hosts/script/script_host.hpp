@@ -11,11 +11,11 @@
 
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
-class ScriptHost : public Host {
+class ScriptHost : public pc::Host {
  public:
-  explicit ScriptHost(HostDate today, uint32_t seed = 12345);
+  explicit ScriptHost(pc::HostDate today, uint32_t seed = 12345);
 
   // Script. Keys are due at the clock's current script time, which Pause
   // moves on; so Key('a'); Pause(500); Key('b') makes 'b' arrive 500 ms
@@ -36,24 +36,24 @@ class ScriptHost : public Host {
   // Terminal input for text mode, one line each; none left is end of input.
   ScriptHost& TerminalLine(std::string utf8);
 
-  void SetToday(HostDate date) { today_ = date; }
+  void SetToday(pc::HostDate date) { today_ = date; }
   void SetSeed(uint32_t seed) { seed_ = seed; }
   void SetQuitStatus(int status) { quit_status_ = status; }
 
   const std::string& TerminalOutput() const { return terminal_output_; }
   bool DisplayOpen() const { return display_open_; }
   // The last frame shown: the picture and the console's grid.
-  const Surface& LastPresented() const { return last_presented_; }
-  const ConsoleGrid& LastConsole() const { return last_console_; }
+  const pc::Surface& LastPresented() const { return last_presented_; }
+  const pc::ConsoleGrid& LastConsole() const { return last_console_; }
   bool ScriptDone() const { return script_.empty(); }
   int64_t Now() const { return now_ms_; }
 
   bool OpenDisplay(int width, int height, std::string& why) override;
   void CloseDisplay() override;
-  void Present(const Frame& frame) override;
-  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
+  void Present(const pc::Frame& frame) override;
+  bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override;
   int64_t NowMs() override { return now_ms_; }
-  HostDate Today() override { return today_; }
+  pc::HostDate Today() override { return today_; }
   uint32_t RandomSeed() override { return seed_; }
   bool TerminalWrite(const std::string& utf8) override;
   bool TerminalReadLine(std::string& utf8_line) override;
@@ -61,16 +61,16 @@ class ScriptHost : public Host {
  private:
   struct Scripted {
     int64_t due_ms;
-    HostEvent event;
+    pc::HostEvent event;
   };
-  ScriptHost& Push(HostEvent event);
+  ScriptHost& Push(pc::HostEvent event);
 
   std::deque<Scripted> script_;
   std::deque<std::string> terminal_lines_;
   std::string terminal_output_;
-  Surface last_presented_;
-  ConsoleGrid last_console_;
-  HostDate today_;
+  pc::Surface last_presented_;
+  pc::ConsoleGrid last_console_;
+  pc::HostDate today_;
   uint32_t seed_;
   int64_t now_ms_ = 0;
   int64_t script_time_ms_ = 0;
@@ -79,4 +79,4 @@ class ScriptHost : public Host {
   bool display_open_ = false;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
-std::string KittyImage(const Surface& picture, int top, int height, int id) {
+std::string KittyImage(const pc::Surface& picture, int top, int height, int id) {
   static constexpr char kBase64[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   constexpr size_t kChunk = 4096;
@@ -17,7 +17,7 @@ std::string KittyImage(const Surface& picture, int top, int height, int id) {
   rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const Rgb c = kPalette[picture.At(x, top + y) & 15];
+      const pc::Rgb c = pc::kPalette[picture.At(x, top + y) & 15];
       rgb += static_cast<char>(c.r);
       rgb += static_cast<char>(c.g);
       rgb += static_cast<char>(c.b);
@@ -58,4 +58,4 @@ std::string KittyDelete(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id)
 
 std::string KittyDeleteAll() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -7,14 +7,14 @@
 
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // Rows top..top+height-1 of the picture as image `id`, placed at the
 // cursor, which stays where it is; the terminal is asked for no reply.
-std::string KittyImage(const Surface& picture, int top, int height, int id);
+std::string KittyImage(const pc::Surface& picture, int top, int height, int id);
 // Deletes image `id` and its placements.
 std::string KittyDelete(int id);
 // Deletes every image the program placed.
 std::string KittyDeleteAll();
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
-std::string SixelImage(const Surface& picture, int top, int height) {
+std::string SixelImage(const pc::Surface& picture, int top, int height) {
   const int width = picture.Width();
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
   for (int i = 0; i < 16; ++i) {
-    const Rgb c = kPalette[i];
+    const pc::Rgb c = pc::kPalette[i];
     out += "#" + std::to_string(i) + ";2;" + std::to_string((c.r * 100 + 127) / 255) + ";" +
            std::to_string((c.g * 100 + 127) / 255) + ";" + std::to_string((c.b * 100 + 127) / 255);
   }
@@ -43,4 +43,4 @@ std::string SixelImage(const Surface& picture, int top, int height) {
   return out + "\x1b\\";
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -7,10 +7,10 @@
 
 #include "pc/surface.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // Rows top..top+height-1 of the picture as one sixel image, every pixel
 // painted (black too), so it covers whatever the terminal showed there.
-std::string SixelImage(const Surface& picture, int top, int height);
+std::string SixelImage(const pc::Surface& picture, int top, int height);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

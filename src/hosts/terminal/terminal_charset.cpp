@@ -10,7 +10,7 @@
 
 #include "text/utf8.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 std::unique_ptr<TerminalCharset> TerminalCharset::FromLocale() {
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
@@ -73,4 +73,4 @@ std::string TerminalCharset::ToUtf8(std::string_view bytes) const {
 
 bool TerminalCharset::HasBlocks() const { return byte_.count(U'▀') != 0 && byte_.count(U'█') != 0; }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

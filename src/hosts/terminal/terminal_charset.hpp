@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 class TerminalCharset {
  public:
@@ -26,4 +26,4 @@ class TerminalCharset {
   std::map<char32_t, char> byte_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -172,7 +172,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   presented_ = false;
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
-  last_.surface = Surface(width, height);
+  last_.surface = pc::Surface(width, height);
   std::string typed_ahead;
   const char* term = std::getenv("TERM");
   charset_ = TerminalCharset::FromLocale();
@@ -229,11 +229,11 @@ void TerminalHost::Redraw() {
 }
 
 void TerminalHost::TakeKeys(std::string_view bytes) {
-  std::vector<HostEvent> keys;
+  std::vector<pc::HostEvent> keys;
   decoder_.Feed(bytes, keys);
-  for (const HostEvent& key : keys) {
-    const bool own =
-        key.kind == EventKind::kKey && !key.extended && (key.code == kCtrlZ || key.code == kCtrlL);
+  for (const pc::HostEvent& key : keys) {
+    const bool own = key.kind == pc::EventKind::kKey && !key.extended &&
+                     (key.code == kCtrlZ || key.code == kCtrlL);
     if (!own) {
       pending_.Push(key);
     } else if (key.code == kCtrlZ) {
@@ -300,8 +300,8 @@ void TerminalHost::Write(const std::string& bytes) {
   if (!PosixTerminalWrite(charset_ ? charset_->FromUtf8(bytes) : bytes)) lost_ = true;
 }
 
-void TerminalHost::Present(const Frame& frame) {
-  const Surface& shown = last_.surface;
+void TerminalHost::Present(const pc::Frame& frame) {
+  const pc::Surface& shown = last_.surface;
   if (!open_ || frame.surface.Width() != shown.Width() ||
       frame.surface.Height() != shown.Height()) {
     return;
@@ -338,30 +338,30 @@ void TerminalHost::HandleWake() {
         // the terminal may have been used meanwhile.
         if (continues != continues_handled_) Retake();
       } else {
-        pending_.Push({EventKind::kQuit, 0, false, 128 + bytes[i]});
+        pending_.Push({pc::EventKind::kQuit, 0, false, 128 + bytes[i]});
       }
     }
   }
 }
 
-bool TerminalHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
+bool TerminalHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
   if (!open_) {
     // Nothing to wait for without the terminal taken: the run is over.
-    event = {EventKind::kQuit, 0, false, 0};
+    event = {pc::EventKind::kQuit, 0, false, 0};
     return true;
   }
   for (;;) {
-    if (lost_ && pending_.Empty()) pending_.Push({EventKind::kQuit, 0, false, 128 + SIGHUP});
+    if (lost_ && pending_.Empty()) pending_.Push({pc::EventKind::kQuit, 0, false, 128 + SIGHUP});
     if (TakePending(event)) return true;
     const int64_t now = NowMs();
     if (decoder_.Pending() && now >= escape_deadline_ms_) {
-      std::vector<HostEvent> keys;
+      std::vector<pc::HostEvent> keys;
       decoder_.Flush(keys);
       pending_.Push(keys);
       continue;
     }
-    if (deadline_ms != kForever && now >= deadline_ms) return false;
-    int64_t wait_ms = deadline_ms == kForever ? -1 : deadline_ms - now;
+    if (deadline_ms != pc::kForever && now >= deadline_ms) return false;
+    int64_t wait_ms = deadline_ms == pc::kForever ? -1 : deadline_ms - now;
     if (decoder_.Pending())
       wait_ms =
           wait_ms < 0 ? escape_deadline_ms_ - now : std::min(wait_ms, escape_deadline_ms_ - now);
@@ -377,4 +377,4 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
   }
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -20,7 +20,7 @@
 #include "hosts/terminal/terminal_picture.hpp"
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // One TerminalHost at a time: while its display is open it owns the
 // process's SIGINT, SIGTERM, SIGHUP and SIGWINCH handlers.
@@ -42,12 +42,12 @@ class TerminalHost : public PosixHost {
   // Gives the terminal back as it was. Harmless when nothing is open.
   void CloseDisplay() override;
   // Writes what changed since the last present.
-  void Present(const Frame& frame) override;
+  void Present(const pc::Frame& frame) override;
   // Sleeps in poll() until key bytes, a signal, a resize or the deadline;
   // a lone Esc is held kEscapeWaitMs for the rest of a sequence. A resize
   // redraws the last picture; it is never returned. Without an open display
   // it gives kQuit (status 0) at once.
-  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
+  bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override;
 
  private:
   TerminalGraphics AskTerminal(std::string& typed_ahead);
@@ -70,10 +70,10 @@ class TerminalHost : public PosixHost {
   int continues_handled_ = 0;
   bool lost_ = false;  // the terminal went away
   std::unique_ptr<TerminalPicture> picture_;
-  KeptFrame last_;
+  pc::KeptFrame last_;
   bool presented_ = false;
   TerminalKeyDecoder decoder_;
   int64_t escape_deadline_ms_ = 0;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -13,7 +13,7 @@
 #include "hosts/common/keymap.hpp"
 #include "text/utf8.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -31,14 +31,14 @@ struct Key {
   KeyModifiers mods;
 };
 
-void Emit(Key key, std::vector<HostEvent>& out) {
-  HostEvent event;
+void Emit(Key key, std::vector<pc::HostEvent>& out) {
+  pc::HostEvent event;
   if (key.key != PcKey::kNone && KeyDownEvent(key.key, key.mods, event)) out.push_back(event);
 }
 
 // Alt with a key: Alt+Enter is the window's own key and gives the program
 // nothing; the rest gives what the window gives.
-void EmitWithAlt(Key key, bool alt, std::vector<HostEvent>& out) {
+void EmitWithAlt(Key key, bool alt, std::vector<pc::HostEvent>& out) {
   if (alt && (key.key == PcKey::kEnter || key.key == PcKey::kKeypadEnter)) return;
   key.mods.alt = key.mods.alt || alt;
   Emit(key, out);
@@ -215,16 +215,16 @@ bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
-void TerminalKeyDecoder::Feed(std::string_view bytes, std::vector<HostEvent>& out) {
+void TerminalKeyDecoder::Feed(std::string_view bytes, std::vector<pc::HostEvent>& out) {
   held_.append(bytes);
   Decode(out, false);
 }
 
-void TerminalKeyDecoder::Flush(std::vector<HostEvent>& out) { Decode(out, true); }
+void TerminalKeyDecoder::Flush(std::vector<pc::HostEvent>& out) { Decode(out, true); }
 
 bool TerminalKeyDecoder::Pending() const { return (!held_.empty() && !in_paste_) || in_string_; }
 
-void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
+void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& out, bool at_end) {
   const std::string_view in = held_;
   size_t i = 0;
   while (i < in.size()) {
@@ -235,7 +235,7 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
         const std::string_view rest = in.substr(i, kPasteEnd.size());
         if (rest == kPasteEnd) {
           in_paste_ = false;
-          const std::vector<HostEvent> keys = PastedKeys(paste_, kMaxLineInput);
+          const std::vector<pc::HostEvent> keys = PastedKeys(paste_, pc::kMaxLineInput);
           out.insert(out.end(), keys.begin(), keys.end());
           paste_.clear();
           i += kPasteEnd.size();
@@ -397,4 +397,4 @@ void TerminalKeyDecoder::Decode(std::vector<HostEvent>& out, bool at_end) {
   }
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

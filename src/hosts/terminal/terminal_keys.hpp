@@ -13,7 +13,7 @@
 
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // How long a lone Esc waits for the rest of an escape sequence. Terminals
 // send a sequence in one write, so its bytes arrive together; a person
@@ -24,17 +24,17 @@ class TerminalKeyDecoder {
  public:
   // Decodes the bytes, appending finished keys to out. A sequence or a UTF-8
   // character cut off at the end is kept for the next call (or Flush).
-  void Feed(std::string_view bytes, std::vector<HostEvent>& out);
+  void Feed(std::string_view bytes, std::vector<pc::HostEvent>& out);
   // True while bytes wait for the rest of a sequence.
   bool Pending() const;
   // The wait is over: a held Esc is the Esc key, an Esc and the start of a
   // sequence Alt with what was typed; a cut-off UTF-8 character is dropped
   // and a terminal's string is over.
-  void Flush(std::vector<HostEvent>& out);
+  void Flush(std::vector<pc::HostEvent>& out);
 
  private:
   // Decodes what is held; stops when it needs more bytes.
-  void Decode(std::vector<HostEvent>& out, bool at_end);
+  void Decode(std::vector<pc::HostEvent>& out, bool at_end);
   std::string held_;
   // Inside a sequence too long to be a key, until its final byte.
   bool discarding_ = false;
@@ -48,4 +48,4 @@ class TerminalKeyDecoder {
   std::string paste_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

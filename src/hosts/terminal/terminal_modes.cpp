@@ -18,7 +18,7 @@
 
 #include "hosts/posix/text_terminal.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -99,4 +99,4 @@ void GiveBackTerminal() {
 
 bool TerminalTaken() { return taken; }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

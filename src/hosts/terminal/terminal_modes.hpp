@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 struct TerminalAbilities {
   bool addressable = true;       // it can move its cursor: it can show a screen
@@ -31,4 +31,4 @@ void RetakeTerminal(const std::string& enter);
 void GiveBackTerminal();
 bool TerminalTaken();
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

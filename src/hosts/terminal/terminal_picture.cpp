@@ -12,7 +12,7 @@
 #include "hosts/terminal/sixel_image.hpp"
 #include "text/utf8.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -76,8 +76,8 @@ void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_
   redraw_ = true;
 }
 
-std::string TerminalPicture::Update(const Frame& frame) {
-  const Surface& picture = frame.surface;
+std::string TerminalPicture::Update(const pc::Frame& frame) {
+  const pc::Surface& picture = frame.surface;
   // Pixels need the cell's size, and room for the picture and a row to
   // spare (an image ending at the bottom would scroll); else symbols.
   const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 &&
@@ -151,7 +151,7 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
   return out;
 }
 
-std::string TerminalPicture::PixelFrame(const Surface& picture) {
+std::string TerminalPicture::PixelFrame(const pc::Surface& picture) {
   const int width = picture.Width(), height = picture.Height();
   // The picture in the middle of the terminal, on whole cells.
   const int left = (columns_ * cell_width_px_ - width) / 2 / cell_width_px_;
@@ -184,4 +184,4 @@ std::string TerminalPicture::PixelFrame(const Surface& picture) {
   return out;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -31,7 +31,7 @@
 typedef struct ChafaCanvas ChafaCanvas;
 typedef struct ChafaCanvasConfig ChafaCanvasConfig;
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 enum class TerminalGraphics { kSymbols, kSixel, kKitty };
 
@@ -59,7 +59,7 @@ class TerminalPicture {
   // changed since the last frame, in the middle of the terminal. A terminal
   // too small for pixels gets symbols; one too small for those a request to
   // enlarge it, fitted to its width.
-  std::string Update(const Frame& frame);
+  std::string Update(const pc::Frame& frame);
 
  private:
   struct Cell {
@@ -71,10 +71,10 @@ class TerminalPicture {
   using Row = std::vector<Cell>;
 
   // Symbols: the rows of cells for the frame, or empty when it does not fit.
-  std::vector<Row> SymbolRows(const Surface& picture, const Frame& text, int scale);
-  const Row& StripCells(const Surface& picture, int top_px, int scale);
-  std::string SymbolFrame(const Surface& picture, const Frame& text);
-  std::string PixelFrame(const Surface& picture);
+  std::vector<Row> SymbolRows(const pc::Surface& picture, const pc::Frame& text, int scale);
+  const Row& StripCells(const pc::Surface& picture, int top_px, int scale);
+  std::string SymbolFrame(const pc::Surface& picture, const pc::Frame& text);
+  std::string PixelFrame(const pc::Surface& picture);
   // The bytes that make the terminal show `cells` where it showed shown_.
   std::string CellChanges(const std::vector<Row>& cells);
   // A request as many lines as the width needs; the short form when the
@@ -102,4 +102,4 @@ class TerminalPicture {
   std::map<std::pair<int, int>, Strip> strips_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -10,7 +10,7 @@
 #include "hosts/terminal/terminal_picture.hpp"
 #include "text/cp866.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -24,7 +24,7 @@ uint8_t NearestPaletteIndex(uint32_t rgb) {
   const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   int best = 0, best_distance = 1 << 30;
   for (int i = 0; i < 16; ++i) {
-    const int dr = r - kPalette[i].r, dg = g - kPalette[i].g, db = b - kPalette[i].b;
+    const int dr = r - pc::kPalette[i].r, dg = g - pc::kPalette[i].g, db = b - pc::kPalette[i].b;
     const int distance = dr * dr + dg * dg + db * db;
     if (distance < best_distance) best = i, best_distance = distance;
   }
@@ -36,7 +36,7 @@ char32_t Printable(uint8_t cp866) {
   return ch < 0x20 || ch == 0x7F ? U' ' : ch;
 }
 
-bool RowIsBlack(const Surface& picture, int y) {
+bool RowIsBlack(const pc::Surface& picture, int y) {
   const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
   return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
 }
@@ -47,17 +47,17 @@ bool RowIsBlack(const Surface& picture, int y) {
 // the strips below them that are not black, a run of black rows becoming
 // one blank row.
 constexpr int kBlankRow = INT32_MIN;
-std::vector<int> RowSources(const Surface& picture, const Frame& text, int scale) {
+std::vector<int> RowSources(const pc::Surface& picture, const pc::Frame& text, int scale) {
   int text_rows = 0;
-  for (int y = 0; y < kConsoleRows; ++y) {
-    for (int x = 0; x < kConsoleColumns; ++x) {
+  for (int y = 0; y < pc::kConsoleRows; ++y) {
+    for (int x = 0; x < pc::kConsoleColumns; ++x) {
       if (text.console.chars[y][x] != ' ' && text.console.chars[y][x] != 0) text_rows = y + 1;
     }
   }
   std::vector<int> sources;
   for (int y = 0; y < text_rows; ++y) sources.push_back(y);
-  const int strip_height = kCellHeight / scale;
-  int y = text_rows * kCellHeight;
+  const int strip_height = pc::kCellHeight / scale;
+  int y = text_rows * pc::kCellHeight;
   while (y < picture.Height()) {
     int black = 0;
     while (y + black < picture.Height() && RowIsBlack(picture, y + black)) ++black;
@@ -98,11 +98,11 @@ ChafaCanvasConfig* NewSymbolConfig(int columns, bool console_font) {
 
 }  // namespace
 
-const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, int top_px,
+const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Surface& picture, int top_px,
                                                         int scale) {
-  const int columns = kConsoleColumns * scale;
-  const int height = kCellHeight / scale;
-  const int cell_width = kCellWidth / scale;
+  const int columns = pc::kConsoleColumns * scale;
+  const int height = pc::kCellHeight / scale;
+  const int cell_width = pc::kCellWidth / scale;
   std::vector<uint8_t> pixels(static_cast<size_t>(picture.Width()) * height, 0);
   for (int y = 0; y < height && top_px + y < picture.Height(); ++y) {
     std::memcpy(&pixels[static_cast<size_t>(y) * picture.Width()],
@@ -149,7 +149,7 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, 
   }
   std::vector<uint8_t> rgba(samples.size() * 4);
   for (size_t i = 0; i < samples.size(); ++i) {
-    const Rgb colour = kPalette[samples[i] & 15];
+    const pc::Rgb colour = pc::kPalette[samples[i] & 15];
     rgba[i * 4] = colour.r;
     rgba[i * 4 + 1] = colour.g;
     rgba[i * 4 + 2] = colour.b;
@@ -174,16 +174,16 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const Surface& picture, 
   return strip.cells;
 }
 
-std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& picture,
-                                                              const Frame& text, int scale) {
-  const int columns = kConsoleColumns * scale;
+std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Surface& picture,
+                                                              const pc::Frame& text, int scale) {
+  const int columns = pc::kConsoleColumns * scale;
   if (columns > columns_) return {};
   const std::vector<int> sources = RowSources(picture, text, scale);
   if (static_cast<int>(sources.size()) > rows_) return {};
 
   // Drawn text is shown as text: its pixels are left out of the symbols.
-  Surface symbols = picture;
-  for (const DrawnText& drawn : text.texts) {
+  pc::Surface symbols = picture;
+  for (const pc::DrawnText& drawn : text.texts) {
     for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
       for (int x = drawn.x; x < drawn.x + drawn.width; ++x) {
         if (symbols.At(x, y) == drawn.colour) symbols.Set(x, y, 0);
@@ -193,15 +193,15 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
   // In the middle of a larger terminal; across, and down by a whole
   // screen's rows so the picture does not move as the screen fills.
   const int left = (columns_ - columns) / 2;
-  const int above =
-      std::clamp((rows_ - kConsoleRows * scale) / 2, 0, rows_ - static_cast<int>(sources.size()));
+  const int above = std::clamp((rows_ - pc::kConsoleRows * scale) / 2, 0,
+                               rows_ - static_cast<int>(sources.size()));
   std::vector<Row> cells(rows_, Row(columns_, Cell{}));
   for (size_t source = 0; source < sources.size(); ++source) {
     const int from = sources[source];
     const size_t row = above + source;
     if (from == kBlankRow) continue;
     if (from >= 0) {
-      for (int x = 0; x < kConsoleColumns; ++x) {
+      for (int x = 0; x < pc::kConsoleColumns; ++x) {
         cells[row][left + x] = {Printable(text.console.chars[from][x]),
                                 static_cast<uint8_t>(text.console.attrs[from][x] & 15), 0};
       }
@@ -210,10 +210,10 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
     const int top = -from - 1;
     const Row& strip = StripCells(symbols, top, scale);
     std::copy(strip.begin(), strip.end(), cells[row].begin() + left);
-    for (const DrawnText& drawn : text.texts) {
+    for (const pc::DrawnText& drawn : text.texts) {
       // The row of the middle of its capitals.
       const int middle = drawn.y + drawn.height * 3 / 8;
-      if (middle < top || middle >= top + kCellHeight / scale) continue;
+      if (middle < top || middle >= top + pc::kCellHeight / scale) continue;
       const int first = drawn.x * columns / picture.Width();
       for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
         if (first + static_cast<int>(i) < 0) continue;
@@ -225,7 +225,7 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const Surface& pic
   return cells;
 }
 
-std::string TerminalPicture::SymbolFrame(const Surface& picture, const Frame& text) {
+std::string TerminalPicture::SymbolFrame(const pc::Surface& picture, const pc::Frame& text) {
   std::vector<Row> cells;
   for (int scale : {4, 2, 1}) {
     cells = SymbolRows(picture, text, scale);
@@ -233,7 +233,7 @@ std::string TerminalPicture::SymbolFrame(const Surface& picture, const Frame& te
   }
   if (cells.empty()) {
     const std::string size =
-        std::to_string(kConsoleColumns) + "x" +
+        std::to_string(pc::kConsoleColumns) + "x" +
         std::to_string(std::max<size_t>(RowSources(picture, text, 1).size(), 1));
     return Request("Please make the terminal at least " + size + " (it is " +
                        std::to_string(columns_) + "x" + std::to_string(rows_) + ")",
@@ -242,4 +242,4 @@ std::string TerminalPicture::SymbolFrame(const Surface& picture, const Frame& te
   return CellChanges(cells);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -72,7 +72,7 @@ constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
 
 }  // namespace
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 bool WebHost::OpenDisplay(int width, int height, std::string& why) {
   char reason[256];
@@ -104,14 +104,14 @@ void WebHost::FitCanvas() {
   scaler_.Prepare(width_, height_, FitPicture(width_, height_, canvas_width_, canvas_height_));
 }
 
-void WebHost::Present(const Frame& frame) {
-  const Surface& surface = frame.surface;
+void WebHost::Present(const pc::Frame& frame) {
+  const pc::Surface& surface = frame.surface;
   if (!open_) return;
   if (surface.Width() != width_ || surface.Height() != height_) {
     whole_canvas_due_ = true;  // this frame is not kept: the next compares all rows
     return;
   }
-  const ConsoleGrid& grid = frame.console;
+  const pc::ConsoleGrid& grid = frame.console;
   if (!text_grid_known_ || grid.chars != text_grid_.chars ||
       grid.wind_min.x != text_grid_.wind_min.x || grid.wind_min.y != text_grid_.wind_min.y ||
       grid.wind_max.x != text_grid_.wind_max.x || grid.wind_max.y != text_grid_.wind_max.y) {
@@ -143,8 +143,8 @@ const std::array<uint32_t, 16>& CanvasColours() {
   static const std::array<uint32_t, 16> colours = [] {
     std::array<uint32_t, 16> words;
     for (size_t i = 0; i < words.size(); ++i) {
-      words[i] = 0xFF000000u | static_cast<uint32_t>(kPalette[i].b) << 16 |
-                 static_cast<uint32_t>(kPalette[i].g) << 8 | kPalette[i].r;
+      words[i] = 0xFF000000u | static_cast<uint32_t>(pc::kPalette[i].b) << 16 |
+                 static_cast<uint32_t>(pc::kPalette[i].g) << 8 | pc::kPalette[i].r;
     }
     return words;
   }();
@@ -172,14 +172,14 @@ void WebHost::DrawChanged(TargetArea changed) {
 
 void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifiers mods) {
   if (code == "Paste") {  // the page's record of a paste: its text in key
-    pending_.Push(PastedKeys(key, kMaxLineInput));
+    pending_.Push(PastedKeys(key, pc::kMaxLineInput));
     return;
   }
   // A physical key by its position; a virtual keyboard's Enter or Backspace
   // may come with no position, then its key name (the same names) serves.
   PcKey pc_key = KeyFromCodeName(code);
   if (pc_key == PcKey::kNone) pc_key = KeyFromCodeName(key);
-  HostEvent event;
+  pc::HostEvent event;
   if (KeyDownEvent(pc_key, mods, event)) {
     pending_.Push(event);
     return;
@@ -187,7 +187,7 @@ void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifier
   // Under Ctrl or Alt a PC types no character (the page reports AltGr as
   // neither). Key names such as "Shift" are more than one character.
   if (mods.ctrl || mods.alt || DecodeUtf8(key).size() != 1) return;
-  std::vector<HostEvent> keys;
+  std::vector<pc::HostEvent> keys;
   TextKeys(key, keys);
   pending_.Push(keys);
 }
@@ -204,7 +204,7 @@ void WebHost::TakePageKeys() {
   }
 }
 
-bool WebHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
+bool WebHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
   for (;;) {
     if (open_) {
       if (PageTakeResize() != 0) {
@@ -213,19 +213,19 @@ bool WebHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
       }
       TakePageKeys();
       if (pending_.Pop(event)) return true;
-    } else if (deadline_ms == kForever) {
-      event = {EventKind::kQuit, 0, false, 0};
+    } else if (deadline_ms == pc::kForever) {
+      event = {pc::EventKind::kQuit, 0, false, 0};
       return true;
     }
     const int64_t now = NowMs();
-    if (deadline_ms != kForever && now >= deadline_ms) return false;
-    PageWait(deadline_ms == kForever ? -1.0 : static_cast<double>(deadline_ms - now));
+    if (deadline_ms != pc::kForever && now >= deadline_ms) return false;
+    PageWait(deadline_ms == pc::kForever ? -1.0 : static_cast<double>(deadline_ms - now));
   }
 }
 
 int64_t WebHost::NowMs() { return static_cast<int64_t>(std::floor(PageNowMs())); }
 
-HostDate WebHost::Today() {
+pc::HostDate WebHost::Today() {
   const int packed = PageToday();
   return {packed / 10000, packed / 100 % 100, packed % 100};
 }
@@ -239,4 +239,4 @@ bool WebHost::TerminalWrite(const std::string& utf8) {
 
 bool WebHost::TerminalReadLine(std::string&) { return false; }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

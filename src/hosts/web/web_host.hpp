@@ -17,9 +17,9 @@
 #include "hosts/common/scaler.hpp"
 #include "pc/host.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
-class WebHost : public Host {
+class WebHost : public pc::Host {
  public:
   // Fails only in a browser that gives the page no 2D canvas.
   bool OpenDisplay(int width, int height, std::string& why) override;
@@ -28,15 +28,15 @@ class WebHost : public Host {
   // Draws only the rows that changed since the last present (the first after
   // opening, the whole canvas); the host keeps the picture and redraws it by
   // itself when the canvas changes size.
-  void Present(const Frame& frame) override;
+  void Present(const pc::Frame& frame) override;
   // Suspends the program until a key, a Ctrl+Break or the deadline. A
   // resize of the canvas is handled here and never returned. Without a
   // display a wait without a deadline gets kQuit (status 0): no key can come.
-  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
+  bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override;
   // The page's monotonic clock.
   int64_t NowMs() override;
   // The browser's local date (or the page's fixed test date).
-  HostDate Today() override;
+  pc::HostDate Today() override;
   // From the clock (or the page's fixed test seed).
   uint32_t RandomSeed() override;
   // Text mode's output goes to the page, which shows it below the picture.
@@ -70,8 +70,8 @@ class WebHost : public Host {
   // turning the grid into text costs more than the rest of a blink, and a
   // blink does not change the grid.
   std::string shown_text_;
-  ConsoleGrid text_grid_;
+  pc::ConsoleGrid text_grid_;
   bool text_grid_known_ = false;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -27,7 +27,7 @@
 #include "hosts/window/x11_selection.hpp"
 #include "kalvendo_icon.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -161,9 +161,9 @@ void SdlHost::CloseDisplay() {
   UnwatchX11Window();
 }
 
-void SdlHost::Present(const Frame& frame) {
+void SdlHost::Present(const pc::Frame& frame) {
   if (window_ == nullptr || window_lost_) return;
-  const Surface& surface = frame.surface;
+  const pc::Surface& surface = frame.surface;
   shown_console_ = frame.console;
   if (surface.Width() != width_ || surface.Height() != height_) return;
   const RowSpan changed = CopyChangedRows(surface, shown_);
@@ -202,7 +202,8 @@ void SdlHost::DrawRows(int first, int last, bool whole_window) {
   }
   std::array<uint32_t, 16> colours;
   for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = SDL_MapRGB(canvas->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+    colours[i] =
+        SDL_MapRGB(canvas->format, pc::kPalette[i].r, pc::kPalette[i].g, pc::kPalette[i].b);
   }
   if (whole_window) {
     SDL_FillRect(canvas, nullptr, colours[0]);
@@ -239,10 +240,10 @@ void SdlHost::DrawRows(int first, int last, bool whole_window) {
   }
 }
 
-bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
+bool SdlHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
   if (window_ == nullptr) {
-    if (deadline_ms == kForever) {
-      event = {EventKind::kQuit, 0, false, 0};
+    if (deadline_ms == pc::kForever) {
+      event = {pc::EventKind::kQuit, 0, false, 0};
       return true;
     }
     for (int64_t now = NowMs(); now < deadline_ms; now = NowMs()) {
@@ -255,7 +256,7 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
       window_lost_ = true;
       std::fputs("kalvendo: the window was destroyed by another program\n", stderr);
       pending_.Clear();
-      pending_.Push({EventKind::kQuit, 0, false, kWindowSystemGoneStatus});
+      pending_.Push({pc::EventKind::kQuit, 0, false, kWindowSystemGoneStatus});
     }
     if (TakePending(event)) return true;
     const int64_t now_ms = NowMs();
@@ -278,12 +279,12 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
       wake_ms = std::min(wake_ms, selection_ms);
       if (selection_->Reading()) {
         WaitBehindPaste(wake_ms);
-        if (deadline_ms != kForever && NowMs() >= deadline_ms && pending_.Empty()) return false;
+        if (deadline_ms != pc::kForever && NowMs() >= deadline_ms && pending_.Empty()) return false;
         continue;
       }
     }
     int timeout_ms = -1;
-    if (wake_ms != kForever) {
+    if (wake_ms != pc::kForever) {
       timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, INT_MAX));
     }
     SDL_Event sdl_event;
@@ -296,8 +297,8 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, HostEvent& event) {
     // A wait without a deadline only ends this way when SDL itself failed;
     // stop rather than spin.
     if (timeout_ms < 0) {
-      pending_.Push({EventKind::kQuit, 0, false, 1});
-    } else if (deadline_ms != kForever && NowMs() >= deadline_ms) {
+      pending_.Push({pc::EventKind::kQuit, 0, false, 1});
+    } else if (deadline_ms != pc::kForever && NowMs() >= deadline_ms) {
       return false;
     }
   }
@@ -323,7 +324,7 @@ void SdlHost::WaitBehindPaste(int64_t until_ms) {
 void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
   switch (sdl_event.type) {
     case SDL_QUIT:
-      pending_.Push({EventKind::kQuit, 0, false, 0});
+      pending_.Push({pc::EventKind::kQuit, 0, false, 0});
       return;
     case SDL_WINDOWEVENT:
       switch (sdl_event.window.event) {
@@ -334,7 +335,7 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
           Redraw();
           break;
         case SDL_WINDOWEVENT_CLOSE:
-          pending_.Push({EventKind::kQuit, 0, false, 0});
+          pending_.Push({pc::EventKind::kQuit, 0, false, 0});
           break;
         default:
           break;
@@ -363,7 +364,7 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
     default:
       if (signal_event_type_ != 0 && signal_event_type_ != static_cast<uint32_t>(-1) &&
           sdl_event.type == signal_event_type_) {
-        pending_.Push({EventKind::kQuit, 0, false, 128 + sdl_event.user.code});
+        pending_.Push({pc::EventKind::kQuit, 0, false, 128 + sdl_event.user.code});
       }
       return;
   }
@@ -381,4 +382,4 @@ void SdlHost::StartSignalWatch() {
 
 void SdlHost::StopSignalWatch() { signals_.Stop(); }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

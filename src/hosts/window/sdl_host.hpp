@@ -27,7 +27,7 @@ union SDL_Event;
 struct SDL_KeyboardEvent;
 struct _XDisplay;
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 class X11Selection;
 enum class PasteOutcome : int;
@@ -62,13 +62,13 @@ class SdlHost : public PosixHost {
   // converted and sent. The host keeps the picture and redraws it by itself
   // on expose and resize. Ignored while no display is open, and for a
   // surface of another size than the display's.
-  void Present(const Frame& frame) override;
+  void Present(const pc::Frame& frame) override;
   // Sleeps in SDL's event wait until a key, a Ctrl+Break, a quit or the
   // deadline. Window events (expose, resize) and the window's own keys are
   // handled here and never returned; a paste comes back as typed keys.
   // Without a display no key can come: it sleeps to the deadline, and a wait
   // without one gets kQuit (status 0).
-  bool WaitEvent(int64_t deadline_ms, HostEvent& event) override;
+  bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override;
 
  private:
   static constexpr const char* kTitle = "Kalvendo";
@@ -142,7 +142,7 @@ class SdlHost : public PosixHost {
   // and expose and resize redraw from it.
   std::vector<uint8_t> shown_;
   // The shown console text, for Ctrl+Insert.
-  ConsoleGrid shown_console_;
+  pc::ConsoleGrid shown_console_;
   Scaler scaler_;
   // A 32-bit copy of the window for surfaces of other pixel formats.
   SDL_Surface* staging_ = nullptr;
@@ -150,4 +150,4 @@ class SdlHost : public PosixHost {
   uint32_t signal_event_type_ = 0;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

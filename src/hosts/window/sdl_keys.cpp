@@ -10,7 +10,7 @@
 #include "hosts/window/sdl_host.hpp"
 #include "text/utf8.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -144,7 +144,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     std::string text;
     if (FollowingText(text) && !IsOwnCharacter(text, keysym.sym)) return;
   }
-  HostEvent event;
+  pc::HostEvent event;
   const bool gives_code = KeyDownEvent(pc_key, mods, event);
   if (gives_code) pending_.Push(event);
   // Under Ctrl or Alt a PC types no character, whatever X11 makes of it.
@@ -152,9 +152,9 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlHost::HandleText(const char* utf8) {
-  std::vector<HostEvent> keys;
+  std::vector<pc::HostEvent> keys;
   TextKeys(utf8, keys);
-  for (const HostEvent& event : keys) pending_.Push(event);
+  for (const pc::HostEvent& event : keys) pending_.Push(event);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

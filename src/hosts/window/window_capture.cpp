@@ -17,7 +17,7 @@
 #include "pc/fonts/fonts.hpp"
 #include "text/cp866.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 void SdlHost::ShowInTitle(const std::string& message) {
   SDL_SetWindowTitle(window_, (std::string(kTitle) + ": " + message).c_str());
@@ -50,7 +50,8 @@ SDL_Rect SdlHost::DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>
   for (int i = 0; i < length; ++i) {
     const int left = cell_width / 2 + (i % columns) * cell_width;
     const int top = cell_height / 2 + (i / columns) * cell_height;
-    const uint8_t* glyph = fonts::kCell16[static_cast<uint8_t>(notice_[static_cast<size_t>(i)])];
+    const uint8_t* glyph =
+        pc::fonts::kCell16[static_cast<uint8_t>(notice_[static_cast<size_t>(i)])];
     for (int y = 0; y < cell_height && top + y < box.h; ++y) {
       for (int x = 0; x < cell_width && left + x < box.w; ++x) {
         if ((glyph[y / scale] & (0x80 >> (x / scale))) != 0) {
@@ -64,7 +65,7 @@ SDL_Rect SdlHost::DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>
 }
 
 void SdlHost::SaveScreen() {
-  Surface picture(width_, height_);
+  pc::Surface picture(width_, height_);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) picture.Set(x, y, shown_[static_cast<size_t>(y) * width_ + x]);
   std::string path, why;
@@ -109,7 +110,7 @@ void SdlHost::FinishPaste(PasteOutcome outcome, const std::string& text) {
   const std::string what = paste_primary_ ? "the selection" : "the clipboard";
   switch (outcome) {
     case PasteOutcome::kText:
-      for (const HostEvent& event : PastedKeys(text, kMaxLineInput)) pending_.Push(event);
+      for (const pc::HostEvent& event : PastedKeys(text, pc::kMaxLineInput)) pending_.Push(event);
       break;
     case PasteOutcome::kNoOwner:
       break;
@@ -122,4 +123,4 @@ void SdlHost::FinishPaste(PasteOutcome outcome, const std::string& text) {
   }
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

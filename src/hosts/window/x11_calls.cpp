@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 Xlib xlib;
 
@@ -35,4 +35,4 @@ bool Xlib::Load() {
   return false;
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

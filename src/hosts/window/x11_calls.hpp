@@ -5,7 +5,7 @@
 
 #include <SDL_syswm.h>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 struct Xlib {
   decltype(&XSetErrorHandler) SetErrorHandler = nullptr;
@@ -42,4 +42,4 @@ void ExpectErrors(unsigned long first, unsigned long end);
 // True when an expected error came since the range was set.
 bool ExpectedErrorCame(unsigned long first);
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

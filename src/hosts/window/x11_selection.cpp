@@ -13,7 +13,7 @@
 #include "hosts/window/x11_calls.hpp"
 #include "text/utf8.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -244,4 +244,4 @@ void X11Selection::Answer(const XSelectionRequestEvent& request) {
   xlib.Flush(display_);
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 // What a paste found: a text, no owner, an owner without text, or no answer.
 enum class PasteOutcome : int { kText, kNoOwner, kNoText, kNoAnswer };
@@ -71,4 +71,4 @@ class X11Selection {
   std::string text_;
 };
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

@@ -21,7 +21,7 @@
 #include "hosts/window/x11_selection.hpp"
 #include "kalvendo_icon.hpp"
 
-namespace kalvendo::platform {
+namespace kalvendo::hosts {
 
 namespace {
 
@@ -238,4 +238,4 @@ void SdlHost::HandleX11Event(const SDL_Event& sdl_event) {
   }
 }
 
-}  // namespace kalvendo::platform
+}  // namespace kalvendo::hosts

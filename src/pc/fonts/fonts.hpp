@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kalvendo::platform::fonts {
+namespace kalvendo::pc::fonts {
 
 // Cells by code page 866 code; in each row the top bit is the leftmost pixel.
 extern const uint8_t kCell16[256][16];
@@ -31,4 +31,4 @@ constexpr int kStrokeLast = 126;
 extern const StrokeGlyph kStrokeGlyphs[kStrokeLast - kStrokeFirst + 1];
 extern const StrokePoint kStrokePoints[];
 
-}  // namespace kalvendo::platform::fonts
+}  // namespace kalvendo::pc::fonts
