@@ -93,6 +93,12 @@ constexpr NamedKey kCodeNames[] = {
     {"Numpad8", PcKey::kKeypad8},
     {"Numpad9", PcKey::kKeypad9},
     {"NumpadDecimal", PcKey::kKeypadPeriod},
+    {"NumpadAdd", PcKey::kKeypadPlus},
+    {"NumpadSubtract", PcKey::kKeypadMinus},
+    {"PrintScreen", PcKey::kPrintScreen},
+    {"Minus", PcKey::kMinus},
+    {"Equal", PcKey::kEqual},
+    {"Digit0", PcKey::kDigit0},
 };
 
 int LetterIndex(PcKey key) {

@@ -83,6 +83,14 @@ enum class PcKey {
   kKeypad9,
   kKeypadPeriod,
   kKeypadEnter,
+  kKeypadPlus,
+  kKeypadMinus,
+  // Keys that only a host acts on (with Ctrl): they type their characters as
+  // text and give the program no code of their own.
+  kPrintScreen,
+  kMinus,
+  kEqual,
+  kDigit0,
 };
 
 struct KeyModifiers {
