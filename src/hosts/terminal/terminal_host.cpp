@@ -188,7 +188,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
 void TerminalHost::CloseDisplay() {
   if (!open_) return;
   open_ = false;
-  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  if (picture_->Graphics() == TerminalGraphics::kKitty) Write(KittyDeleteAll());
   // Before the signals are given back: Stop may raise one that came late.
   GiveBackTerminal();
   ReleaseFatalSignals();
@@ -203,7 +203,7 @@ void TerminalHost::CloseDisplay() {
 
 void TerminalHost::Suspend() {
   if (!job_control_) return;
-  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  if (picture_->Graphics() == TerminalGraphics::kKitty) Write(KittyDeleteAll());
   GiveBackTerminal();
   struct sigaction ours {};
   struct sigaction stop {};
