@@ -97,6 +97,4 @@ void GiveBackTerminal() {
   }
 }
 
-bool TerminalTaken() { return taken; }
-
 }  // namespace kalvendo::hosts

@@ -29,6 +29,5 @@ void RetakeTerminal(const std::string& enter);
 // stopped reading must not keep the process from ending). Async-signal-safe;
 // once per take.
 void GiveBackTerminal();
-bool TerminalTaken();
 
 }  // namespace kalvendo::hosts
