@@ -47,9 +47,8 @@ constexpr int kAnswerWaitMs = 1000;
 constexpr uint8_t kResized = 0xFF;
 constexpr uint8_t kSuspend = 0xFE;
 constexpr uint8_t kContinued = 0xFD;
-// Keys the host takes for itself: the program's line input and questions
-// ignore them.
-constexpr uint8_t kCtrlL = 12;
+// Ctrl+Z suspends, as the terminal's own would: the program's line input
+// and questions ignore it.
 constexpr uint8_t kCtrlZ = 26;
 
 WakePipe wake;
@@ -232,15 +231,14 @@ void TerminalHost::TakeKeys(std::string_view bytes) {
   std::vector<pc::HostEvent> keys;
   decoder_.Feed(bytes, keys);
   for (const pc::HostEvent& key : keys) {
-    const bool own = key.kind == pc::EventKind::kKey && !key.extended &&
-                     (key.code == kCtrlZ || key.code == kCtrlL);
-    if (!own) {
-      pending_.Push(key);
-    } else if (key.code == kCtrlZ) {
+    if (key.kind == pc::EventKind::kKey && !key.extended && key.code == kCtrlZ) {
       Suspend();
     } else {
-      Redraw();
+      pending_.Push(key);
     }
+  }
+  for (const HostAction action : decoder_.TakeActions()) {
+    if (action == HostAction::kRedraw) Redraw();
   }
 }
 
