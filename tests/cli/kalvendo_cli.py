@@ -11,10 +11,12 @@ usage: kalvendo_cli.py --program BIN --golden-compare BIN --golden-dir DIR
 """
 
 import argparse
+import ctypes
 import glob
 import json
 import math
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -49,6 +51,16 @@ def julian_day(year, month, day):
     return day + (153 * m + 2) // 5 + 365 * y + y // 4 - 32083
 
 
+LIBC = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def die_with_test():
+    """Run in each child before it starts: killed when this test ends, however
+    it ends (the subprocess timeout covers only a test that is still running)."""
+    LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def run(program, *args, today=False, cwd=None):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     command = [program, *args]
@@ -62,7 +74,7 @@ def run(program, *args, today=False, cwd=None):
         env["FAKETIME"] = "@" + TODAY
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     done = subprocess.run(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=30)
+                          timeout=30, preexec_fn=die_with_test)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
 
@@ -230,7 +242,7 @@ def check_pictures(program, golden_compare, golden_dir, work):
         check(png_size(picture) == (640, 480), f"{dates} --png: the picture is {png_size(picture)}")
         actual = os.path.join(os.getcwd(), f"kalvendo_cli-{golden}-ACTUAL.png")
         compared = subprocess.run([golden_compare, picture, os.path.join(golden_dir, golden + ".png"), actual],
-                                  capture_output=True, text=True)
+                                  capture_output=True, text=True, timeout=60, preexec_fn=die_with_test)
         check(compared.returncode == 0, f"{dates} --png is not {golden}: {compared.stderr.strip()}")
         os.remove(picture)
     where = os.path.join(work, "no such directory", "pass.png")
