@@ -23,7 +23,7 @@ golden_dir=$6
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap xwd convert timeout unshare
+require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap xwd convert timeout unshare fiu-run
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -314,19 +314,31 @@ bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 stop_x
 
-# --- A full disk: PrintScreen says why, in the program's own mount of a
-# tiny filesystem over ~/Pictures, filled before it starts.
-start_xvfb 1366x768x24
-home=$work/full
-mkdir -p "$home/Pictures"
-start_app full "$home" unshare --map-root-user --mount sh -c \
-  'mount -t tmpfs -o size=64k none "$HOME/Pictures" && { head -c 1M /dev/zero >"$HOME/Pictures/filler"; exec "$0"; }'
-press Print
-wait_for "the title to say the disk is full" 30 \
-  title_matches '^Kalvendo: could not save the screenshot: cannot write .*/Pictures/kalvendo-[0-9-]+\.png: no space left$'
-bounded 20 "$close_window" "$window" || fail "could not close the window"
-finish_app
-stop_x
+# --- A full disk: PrintScreen says why, and leaves no partial file. Where
+# the system allows new user namespaces, in the program's own mount of a
+# tiny filesystem over ~/Pictures, filled before it starts; and everywhere
+# (a container refuses them), with the program's writes failing as on a
+# full disk (libfiu).
+full_disk() {
+  local name=$1
+  shift
+  start_xvfb 1366x768x24
+  home=$work/$name
+  mkdir -p "$home/Pictures"
+  start_app "$name" "$home" "$@"
+  press Print
+  wait_for "the title to say the disk is full" 30 \
+    title_matches '^Kalvendo: could not save the screenshot: cannot write .*/Pictures/kalvendo-[0-9-]+\.png: no space left$'
+  [[ -z $(shots '*') ]] || fail "$name: a failed screenshot left $(shots '*')"
+  bounded 20 "$close_window" "$window" || fail "could not close the window"
+  finish_app
+  stop_x
+}
+if unshare --map-root-user --mount true 2>/dev/null; then
+  full_disk full unshare --map-root-user --mount sh -c \
+    'mount -t tmpfs -o size=64k none "$HOME/Pictures" && { head -c 1M /dev/zero >"$HOME/Pictures/filler"; exec "$0"; }'
+fi
+full_disk full_writes fiu-run -x -c 'enable name=posix/stdio/rw/fwrite,failinfo=28'
 
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24
