@@ -210,9 +210,12 @@ void TerminalHost::Suspend() {
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &stop, &ours);
-  // Stops here until continued (in a process group no shell watches, the
-  // system does not stop it, and the program goes on at once).
-  raise(SIGTSTP);
+  // The whole process group stops, as the terminal's own Ctrl+Z would stop
+  // it: a wrapper script the program runs under stops too, so the shell
+  // sees its job stop. Stops here until continued (in a process group no
+  // shell watches, the system does not stop it, and the program goes on at
+  // once).
+  kill(0, SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
   Retake();
 }
