@@ -1,7 +1,9 @@
 #!/bin/bash
 # Job control as an interactive shell does it, in tmux: the program started
 # by a wrapper script stops with the script on Ctrl+Z (the shell sees the
-# job stop and gets its prompt back) and comes back whole with fg.
+# job stop and gets its prompt back) and comes back whole with fg; `kill %1`
+# ends it stopped, and ends it after `bg` (in the background, without the
+# terminal); the shell's terminal is left as it was each time.
 #
 # usage: job_control.sh KALVENDO
 set -euo pipefail
@@ -60,7 +62,9 @@ start() {
 # its modes as before.
 ended_cleanly() {
   wait_for "the program to end ($1)" 50 process_exited "$app_pid"
-  # (By the signal, or by the program's exit status for it.)
+  # (By the signal, or by the program's exit status for it; the shell
+  # tells at its next prompt.)
+  type_line ""
   wait_for "the shell to report the end ($1)" 50 screen_matches "Terminated|Exit 143"
   shell_has_terminal || fail "$1: the shell's screen is not back"
   type_line "stty -g >'$work/modes.after'; jobs >'$work/jobs.after'"
@@ -85,6 +89,32 @@ shell_has_terminal || fail "wrapper: the shell's screen is not back"
 type_line "fg"
 wait_for "the screen to come back" 50 screen_has "Введите год своего рождения: 19"
 [[ $(stty -a <"/proc/$app_pid/fd/0") == *-echo* ]] || fail "wrapper: raw mode not taken again"
-type_line "kill %1"  # (ended by the script's end otherwise)
+# --- kill %1 on the stopped job (the wrapper's).
+tmx send-keys -t jobs C-z
+wait_for "the shell to see the job stop again" 50 screen_has "Stopped"
+type_line "kill %1"
+ended_cleanly "kill %1 of a stopped wrapper"
 
-echo "PASS: Ctrl+Z under a wrapper stops the job, fg brings it back"
+# --- kill %1 on the program itself, stopped.
+start "'$kalvendo'"
+tmx send-keys -t jobs C-z
+wait_for "the job to stop" 50 screen_has "Stopped"
+type_line "kill %1"
+ended_cleanly "kill %1 of a stopped program"
+
+# --- bg: it runs on in the background without taking the terminal (no
+# stop for its output); kill %1 ends it there.
+start "'$kalvendo'"
+tmx send-keys -t jobs C-z
+wait_for "the job to stop" 50 screen_has "Stopped"
+clear_marks
+type_line "bg"
+wait_screen "&"
+type_line "echo still-here"
+wait_screen "still-here"
+state_is "$app_pid" T && fail "bg: the program stopped again in the background"
+shell_has_terminal || fail "bg: the program took the shell's screen"
+type_line "kill %1"
+ended_cleanly "kill %1 in the background"
+
+echo "PASS: Ctrl+Z under a wrapper stops the job, fg brings it back; kill %1 ends it stopped or in the background"

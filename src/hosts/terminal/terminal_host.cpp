@@ -169,6 +169,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
 
   open_ = true;
   lost_ = false;
+  away_ = false;
   presented_ = false;
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
@@ -206,6 +207,7 @@ void TerminalHost::Suspend() {
   if (!job_control_) return;
   if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
   GiveBackTerminal();
+  away_ = true;
   struct sigaction ours {};
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -222,8 +224,10 @@ void TerminalHost::Suspend() {
 
 void TerminalHost::Retake() {
   continues_handled_ = continues;
-  RetakeTerminal(enter_);
-  Redraw();
+  // In the background it runs on without the terminal until fg continues it
+  // again (or a signal ends it).
+  away_ = !RetakeTerminal(enter_);
+  if (!away_) Redraw();
 }
 
 void TerminalHost::Redraw() {
@@ -299,7 +303,7 @@ void TerminalHost::TakeSize() {
 }
 
 void TerminalHost::Write(const std::string& bytes) {
-  if (bytes.empty() || lost_) return;
+  if (bytes.empty() || lost_ || away_) return;
   if (!PosixTerminalWrite(charset_ ? charset_->FromUtf8(bytes) : bytes)) lost_ = true;
 }
 
@@ -368,7 +372,8 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
     if (decoder_.Pending())
       wait_ms =
           wait_ms < 0 ? escape_deadline_ms_ - now : std::min(wait_ms, escape_deadline_ms_ - now);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake.ReadFd(), POLLIN, 0}};
+    // Keys typed while the terminal is another's are theirs.
+    pollfd fds[2] = {{away_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake.ReadFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait_ms, -1, INT_MAX)));
     if (ready < 0 && errno != EINTR) {
       lost_ = true;

@@ -69,6 +69,7 @@ class TerminalHost : public PosixHost {
   std::unique_ptr<TerminalCharset> charset_;  // null: UTF-8
   int continues_handled_ = 0;
   bool lost_ = false;  // the terminal went away
+  bool away_ = false;  // stopped or in the background: the terminal is the shell's
   std::unique_ptr<TerminalPicture> picture_;
   pc::KeptFrame last_;
   bool presented_ = false;
