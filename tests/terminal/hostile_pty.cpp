@@ -5,10 +5,11 @@
 //            with the terminal's modes as they were before it started.
 //   grows    a sixel terminal too small for the picture in pixels (480x312,
 //            xterm's 80x24) gets text and symbols; grown, pixels; shrunk, symbols.
-//   koi8r    in a KOI8-R locale (LC_ALL and LOCPATH as given): the screen
-//            arrives in KOI8-R, and н typed in KOI8-R answers yes.
+//   KOI8-R, IBM866  in a locale of that set (LC_ALL and LOCPATH as given):
+//            the screen arrives in it, with the chart's blocks, and н typed
+//            in it answers yes.
 //
-// usage: hostile_pty KALVENDO stalled|grows|koi8r
+// usage: hostile_pty KALVENDO stalled|grows|KOI8-R|IBM866
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -158,14 +159,28 @@ int Grows(const char* kalvendo) {
   return 0;
 }
 
-int Koi8r(const char* kalvendo) {
+// What an eight-bit set's terminal gets and types.
+struct EightBitSet {
+  const char* name;
+  const char* question;  // Введите год
+  const char* yes;       // н
+  const char* blocks;    // ▀ ▄ █ ▌ ▐
+};
+constexpr EightBitSet kEightBitSets[] = {
+    {"KOI8-R", "\xf7\xd7\xc5\xc4\xc9\xd4\xc5 \xc7\xcf\xc4", "\xce", "\x8b\x8c\x8d\x8e\x8f"},
+    {"IBM866", "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xa3\xae\xa4", "\xad", "\xdf\xdc\xdb\xdd\xde"},
+};
+
+int EightBit(const char* kalvendo, const EightBitSet& set) {
+  const std::string name = set.name;
   Pty pty;
   termios before{};
   if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
   pty.ReadFor(2000);
-  const std::string question = "\xf7\xd7\xc5\xc4\xc9\xd4\xc5 \xc7\xcf\xc4";  // Введите год
-  if (pty.out.find(question) == std::string::npos) return Fail("the question is not in KOI8-R");
-  if (pty.out.find("\xd0\x92") != std::string::npos) return Fail("UTF-8 on a KOI8-R terminal");
+  if (pty.out.find(set.question) == std::string::npos)
+    return Fail("the question is not in " + name);
+  if (pty.out.find("\xd0\x92") != std::string::npos)
+    return Fail("UTF-8 on a " + name + " terminal");
   auto type = [&](const std::string& bytes) {
     if (write(pty.master, bytes.data(), bytes.size()) < 0) std::perror("write");
     pty.ReadFor(400);
@@ -173,11 +188,14 @@ int Koi8r(const char* kalvendo) {
   type("1975\r");
   type("17/11\r");
   pty.out.clear();
-  type("\xce");  // н: yes, today
+  type(set.yes);  // yes, today
   pty.ReadFor(1000);
   if (pty.out.find("Press any key") == std::string::npos)
-    return Fail("н in KOI8-R did not answer yes");
-  std::printf("PASS: KOI8-R out and in\n");
+    return Fail("н in " + name + " did not answer yes");
+  if (pty.out.find_first_of(set.blocks) == std::string::npos)
+    return Fail("no block characters of " + name + " in the chart");
+  if (pty.out.find("\xe2\x96") != std::string::npos) return Fail("UTF-8 blocks in the chart");
+  std::printf("PASS: %s out and in, the chart in its blocks\n", set.name);
   return 0;
 }
 
@@ -185,11 +203,13 @@ int Koi8r(const char* kalvendo) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|koi8r\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|KOI8-R|IBM866\n", argv[0]);
     return 2;
   }
   if (std::strcmp(argv[2], "stalled") == 0) return Stalled(argv[1]);
   if (std::strcmp(argv[2], "grows") == 0) return Grows(argv[1]);
-  if (std::strcmp(argv[2], "koi8r") == 0) return Koi8r(argv[1]);
+  for (const EightBitSet& set : kEightBitSets) {
+    if (std::strcmp(argv[2], set.name) == 0) return EightBit(argv[1], set);
+  }
   return Fail(std::string("no such case: ") + argv[2]);
 }
