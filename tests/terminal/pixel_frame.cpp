@@ -207,13 +207,19 @@ int main(int argc, char** argv) {
 
   std::string out;
   bool answered = false;
-  // Reads what the program writes for ms milliseconds; answers its question.
+  // Reads what the program writes for ms milliseconds; answers its
+  // questions (the first one with the kitty reply too), as terminals do.
   auto read_for = [&](int ms) {
-    kalvendo::testing::ReadPty(master, out, ms, [&](size_t) {
-      if (answered || out.find("\x1b[c") == std::string::npos) return true;
-      answered = true;
-      const std::string answer = kitty ? "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c" : "\x1b[?62;4;22c";
-      return write(master, answer.data(), answer.size()) >= 0;
+    kalvendo::testing::ReadPty(master, out, ms, [&](size_t from) {
+      for (size_t at = out.find("\x1b[c", from > 2 ? from - 2 : 0); at != std::string::npos;
+           at = out.find("\x1b[c", at + 3)) {
+        const std::string answer = kitty && !answered ? "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"
+                                   : kitty            ? "\x1b[?62;22c"
+                                                      : "\x1b[?62;4;22c";
+        answered = true;
+        if (write(master, answer.data(), answer.size()) < 0) return false;
+      }
+      return true;
     });
   };
   auto type = [&](const std::string& bytes) {
