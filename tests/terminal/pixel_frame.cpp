@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "../golden.hpp"
 #include "pty_reader.hpp"
+#include "support/golden.hpp"
 
 namespace {
 

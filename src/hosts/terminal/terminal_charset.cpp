@@ -73,6 +73,4 @@ std::string TerminalCharset::ToUtf8(std::string_view bytes) const {
   return out;
 }
 
-bool TerminalCharset::HasBlocks() const { return byte_.count(U'▀') != 0 && byte_.count(U'█') != 0; }
-
 }  // namespace kalvendo::hosts

@@ -19,8 +19,6 @@ class TerminalCharset {
   static std::unique_ptr<TerminalCharset> FromLocale();
   std::string FromUtf8(std::string_view utf8) const;
   std::string ToUtf8(std::string_view bytes) const;
-  // The set has block characters (▀ ▄ █ ▌ ▐) for the chart's symbols.
-  bool HasBlocks() const;
 
  private:
   std::array<char32_t, 256> unicode_{};  // of each byte; 0 when none

@@ -107,6 +107,4 @@ void GiveBackTerminal() {
   }
 }
 
-bool TerminalTaken() { return taken; }
-
 }  // namespace kalvendo::hosts

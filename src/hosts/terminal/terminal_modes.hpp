@@ -31,6 +31,5 @@ bool RetakeTerminal(const std::string& enter);
 // stopped reading must not keep the process from ending). Async-signal-safe;
 // once per take. A process in the background leaves the terminal alone.
 void GiveBackTerminal();
-bool TerminalTaken();
 
 }  // namespace kalvendo::hosts
