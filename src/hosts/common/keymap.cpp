@@ -131,6 +131,15 @@ PcKey KeyFromCodeName(std::string_view name) {
   return PcKey::kNone;
 }
 
+std::string CodeNameOf(PcKey key) {
+  const int letter = LetterIndex(key);
+  if (letter >= 0) return std::string("Key") + static_cast<char>('A' + letter);
+  for (const NamedKey& entry : kCodeNames) {
+    if (entry.key == key) return std::string(entry.name);
+  }
+  return {};
+}
+
 PcKey LetterKey(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return PcKey::kNone;

@@ -6,6 +6,7 @@
 // (the layout's own characters, Cyrillic included) through TextKeys.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,10 @@ struct KeyModifiers {
 // The key a KeyboardEvent.code name stands for ("F1", "ArrowUp", "KeyA",
 // "Numpad7", ...); kNone for any other name.
 PcKey KeyFromCodeName(std::string_view name);
+
+// The KeyboardEvent.code name of the key, KeyFromCodeName's inverse ("KeyA"
+// for kA); empty for kNone.
+std::string CodeNameOf(PcKey key);
 
 // The letter key of a Latin letter, either case; kNone otherwise.
 PcKey LetterKey(char letter);

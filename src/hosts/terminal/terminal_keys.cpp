@@ -347,6 +347,8 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
           EmitWithAlt(Ss3Key(final), alt, out);
         } else if (final == '~' && params == "200") {
           in_paste_ = true;
+        } else if (final == 'c' && params.substr(0, 1) == "?") {
+          ++answers_;
         } else {
           EmitWithAlt(CsiKey(params, final), alt, out);
         }

@@ -29,6 +29,10 @@ class TerminalKeyDecoder {
   void Feed(std::string_view bytes, std::vector<pc::HostEvent>& out);
   // True while bytes wait for the rest of a sequence.
   bool Pending() const;
+  // How many answers to "what are you" (the primary device attributes,
+  // "ESC [ ? ... c") have come so far: the terminal has read everything
+  // written before the question.
+  int Answers() const { return answers_; }
   // The wait is over: a held Esc is the Esc key, an Esc and the start of a
   // sequence Alt with what was typed; a cut-off UTF-8 character is dropped
   // and a terminal's string is over.
@@ -53,6 +57,7 @@ class TerminalKeyDecoder {
   // Inside a bracketed paste, until its end mark; what is kept of it.
   bool in_paste_ = false;
   std::string paste_;
+  int answers_ = 0;
 };
 
 }  // namespace kalvendo::hosts
