@@ -22,9 +22,12 @@ export function toggleFullscreen() {
   focusPicture();
 }
 
-// The table's action for the key with exactly these modifiers; null for none.
+// The table's action for the key with these modifiers; null for none. A
+// row's null modifier fits either way.
 function hostAction(code, shift, ctrl, alt) {
-  const row = HOST_KEYS.find((key) => key.code === code && key.shift === shift && key.ctrl === ctrl && key.alt === alt);
+  const fits = (wanted, held) => wanted === null || wanted === held;
+  const row = HOST_KEYS.find((key) => key.code === code && fits(key.shift, shift) && fits(key.ctrl, ctrl) &&
+                                      fits(key.alt, alt));
   return row ? row.action : null;
 }
 
