@@ -23,11 +23,14 @@ export function toggleFullscreen() {
 }
 
 // The table's action for the key with these modifiers; null for none. A
-// row's null modifier fits either way.
+// row's null modifier may be held or not.
+function held(wanted, actual) {
+  return wanted === null || wanted === actual;
+}
+
 function hostAction(code, shift, ctrl, alt) {
-  const fits = (wanted, held) => wanted === null || wanted === held;
-  const row = HOST_KEYS.find((key) => key.code === code && fits(key.shift, shift) && fits(key.ctrl, ctrl) &&
-                                      fits(key.alt, alt));
+  const row = HOST_KEYS.find((key) => key.code === code && held(key.shift, shift) &&
+                                      held(key.ctrl, ctrl) && held(key.alt, alt));
   return row ? row.action : null;
 }
 

@@ -29,16 +29,10 @@ const char* ActionName(HostAction action) {
   }
 }
 
-// A modifier as the page's rows have it: held, not held, or null for either.
+// A modifier the row wants held, not held, or either way (null).
 const char* HeldName(kalvendo::hosts::Held held) {
-  switch (held) {
-    case kalvendo::hosts::Held::kYes:
-      return "true";
-    case kalvendo::hosts::Held::kNo:
-      return "false";
-    default:
-      return "null";
-  }
+  using kalvendo::hosts::Held;
+  return held == Held::kAny ? "null" : held == Held::kYes ? "true" : "false";
 }
 
 }  // namespace
@@ -64,9 +58,8 @@ int main(int argc, char** argv) {
   out += "  return year * " + std::to_string(kPageYearFactor) + " + month * " +
          std::to_string(kPageMonthFactor) + " + day;\n}\n";
   out +=
-      "// The page's own keys: a KeyboardEvent.code with these modifiers held\n"
-      "// (true), not held (false) or either way (null) does the action instead\n"
-      "// of reaching the program.\n";
+      "// The page's own keys: a KeyboardEvent.code with these modifiers held (or\n"
+      "// not; null: either way) does the action instead of reaching the program.\n";
   out += "export const HOST_KEYS = Object.freeze([\n";
   const uint8_t page = static_cast<uint8_t>(HostKind::kPage);
   for (const HostKeyBinding& row : HostKeyBindings()) {
@@ -78,8 +71,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     out += "  {code: '" + code + "', shift: " + HeldName(row.chord.shift) +
-           ", ctrl: " + HeldName(row.chord.ctrl) + ", alt: " + HeldName(row.chord.alt) +
-           ", action: '" + action + "'},\n";
+           ", ctrl: " + HeldName(row.chord.ctrl) + ", alt: " + HeldName(row.chord.alt) + ", action: '" +
+           action + "'},\n";
   }
   out += "]);\n";
   std::FILE* file = std::fopen(argv[1], "w");
