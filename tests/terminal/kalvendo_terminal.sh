@@ -168,6 +168,15 @@ finish_app pass 0
 # Choosing the terminal left no trace of the window library's probing.
 [[ ! -s $work/pass.err ]] || fail "pass: wrote to standard error: $(cat "$work/pass.err")"
 
+# --- Mouse reporting an earlier program left on (normal, any motion, SGR
+# form) is switched off: a click would otherwise come in as bytes.
+start_app mouse 80 25 "printf '\\033[?1000h\\033[?1003h\\033[?1006h'; "
+wait_screen mouse "Введите год своего рождения:"
+[[ $(tmx display -p -t mouse '#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}') == 000 ]] ||
+  fail "mouse: reporting left on: $(tmx display -p -t mouse 'any #{mouse_any_flag} all #{mouse_all_flag} sgr #{mouse_sgr_flag}')"
+press mouse C-c
+finish_app mouse 255
+
 # --- In English (--lang en): the questions and the report.
 start_app english 80 25 "" "--lang en"
 wait_screen english "Enter the year of your birth:"
