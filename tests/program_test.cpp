@@ -88,6 +88,11 @@ TEST_F(ProgramTest, EnglishPassesSpeakEnglishWhereTheyAskAndReport) {
       {"2000\r5/5\rn4/5\r2000\r", {{7, "The date 4/5/2000 is before the date of birth"}}},
       {"1800\r1/1\rn1/1\r2000\r",
        {{7, "The date 1/1/2000 is more than 65535 days after the date of birth"}}},
+      // Born on 29 February of a common year: counted from, as if the next
+      // day were 2 March, as --report counts it.
+      {"1999\r29/2\rn2/3\r1999\r", {{7, "1 days since birth"}}},
+      {"1999\r29/2\rn1/3\r1999\r",
+       {{7, "The date 1/3/1999 is not counted: the day after 29/2/1999 is 2 March"}}},
   };
   // Each run ends where its keys run out, the screen as they left it.
   for (const auto& c : cases) {

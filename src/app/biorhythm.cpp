@@ -57,7 +57,13 @@ std::string UncountableText(CalendarDate birth, CalendarDate target) {
   const Texts& words = Words();
   if (!IsRealDate(target)) return Around(words.no_such_target, target);
   if (Earlier(target, birth)) return Around(words.before_birth, target);
-  if (!IsRealDate(birth)) return Around(words.no_such_birth, birth);
+  // Only 29 February of a year not divisible by 4 gets here (the day/month
+  // question takes no other date that does not exist). It is counted from,
+  // as the calendar steps it to 2 March; only 1 March is never reached.
+  if (!IsRealDate(birth)) {
+    return Cp866(words.skipped_day.before) + DateToStr(target) + Cp866(words.skipped_day.between) +
+           DateToStr(birth) + Cp866(words.skipped_day.after);
+  }
   return Around(words.too_far, target);
 }
 

@@ -17,8 +17,8 @@ constexpr Texts kRussian = {
     {"- физический спад", "- эмоциональный спад", "- интеллектуальный спад"},
     {"Даты ", " не существует"},
     {"Дата ", " раньше даты рождения"},
-    {"Даты рождения ", " не существует"},
     {"Дата ", " позже даты рождения более чем на 65535 дней"},
+    {"Дата ", " не считается: за ", " следует 2 марта"},
 };
 
 constexpr Texts kEnglish = {
@@ -33,8 +33,8 @@ constexpr Texts kEnglish = {
     {"- physical falling", "- emotional falling", "- intellectual falling"},
     {"The date ", " does not exist"},
     {"The date ", " is before the date of birth"},
-    {"The date of birth ", " does not exist"},
     {"The date ", " is more than 65535 days after the date of birth"},
+    {"The date ", " is not counted: the day after ", " is 2 March"},
 };
 
 const Texts* current = &kRussian;

@@ -31,8 +31,15 @@ struct Texts {
   // Why a target cannot be counted from the birth date.
   AroundDate no_such_target;
   AroundDate before_birth;
-  AroundDate no_such_birth;
   AroundDate too_far;
+  // 1 March after a birth on 29 February of a year not divisible by 4, which
+  // the calendar steps to 2 March: before the target, between it and the
+  // birth, after the birth.
+  struct {
+    const char* before;
+    const char* between;
+    const char* after;
+  } skipped_day;
 };
 
 // "ru" or "en", the codes --lang takes.
