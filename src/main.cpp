@@ -19,6 +19,7 @@
 #include "hosts/host_choice.hpp"
 #include "hosts/posix/posix_host.hpp"
 #include "hosts/script/script_host.hpp"
+#include "pc/keys.hpp"
 #include "pc/surface.hpp"
 #include "text/cp866.hpp"
 
@@ -29,7 +30,6 @@ using namespace kalvendo;
 // How long the picture of --report --png lets the end-of-pass prompt blink
 // before it is taken: as the golden screens of the same passes are.
 constexpr int64_t kBlinkBeforePictureMs = 1000;
-constexpr uint8_t kEsc = 27;
 
 int Complain(const std::string& line, int status) {
   std::fprintf(stderr, "kalvendo: %s\n", line.c_str());
@@ -71,7 +71,7 @@ int WritePicture(const CommandLine& command_line, hosts::ScriptHost& host, Calen
                  CalendarDate target, CalendarDate today) {
   host.Type(PassKeys(birth, target, SameDate(target, today)))
       .Pause(kBlinkBeforePictureMs)
-      .Key(kEsc);
+      .Key(pc::kEsc);
   const int status = Run(host, command_line.language);
   if (status != 0)
     return Complain("the pass for the picture ended with status " + std::to_string(status), 1);

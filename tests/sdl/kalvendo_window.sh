@@ -266,6 +266,11 @@ own_selection primary printf '1704'
 bounded 10 xdotool mousemove --window "$window" 100 100 click 2 ||
   fail "xdotool could not click"
 wait_for "the middle button's paste" 30 typed_is " 1704"
+# Ctrl+V pastes the clipboard too (the line editor has no use for ^V).
+press BackSpace BackSpace BackSpace BackSpace
+own_clipboard printf '1705'
+press ctrl+v
+wait_for "Ctrl+V's paste" 30 typed_is " 1705"
 # A burst of F11 ends where it began, and F11 still toggles between the
 # window's own size and the screen's.
 windowed=$(geometry)
