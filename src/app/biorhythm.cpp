@@ -57,10 +57,10 @@ std::string UncountableText(CalendarDate birth, CalendarDate target) {
   const Texts& words = Words();
   if (!IsRealDate(target)) return Around(words.no_such_target, target);
   if (Earlier(target, birth)) return Around(words.before_birth, target);
-  // Only 29 February of a year not divisible by 4 gets here (the day/month
-  // question takes no other date that does not exist). It is counted from,
-  // as the calendar steps it to 2 March; only 1 March is never reached.
-  if (!IsRealDate(birth)) {
+  // A birth on 29 February of a year not divisible by 4 (the day/month
+  // question takes no other date that does not exist) is counted from, as
+  // the calendar steps it to 2 March: only 1 March is never reached.
+  if (!IsRealDate(birth) && SameDate(target, {1, 3, birth.Year})) {
     return Cp866(words.skipped_day.before) + DateToStr(target) + Cp866(words.skipped_day.between) +
            DateToStr(birth) + Cp866(words.skipped_day.after);
   }
