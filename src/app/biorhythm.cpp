@@ -71,10 +71,11 @@ bool Rising(uint16_t n, int period) { return n % period < period / 2; }
 
 std::vector<std::string> ReportLines(uint16_t n, CalendarDate target) {
   const Texts& words = Words();
-  std::vector<std::string> lines = {NumberText(n) + Cp866(words.days_since_birth),
-                                    Cp866(words.state_on) + DateToStr(target) + ":"};
+  std::vector<std::string> lines = {
+      NumberText(n) + Cp866(n == 1 ? words.day_since_birth : words.days_since_birth),
+      Cp866(words.state_on) + DateToStr(target) + ":"};
   for (int i = 0; i < kCycleCount; ++i)
-    lines.push_back(Cp866(Rising(n, kCycles[i].period) ? words.rising[i] : words.falling[i]));
+    lines.push_back(Cp866(Rising(n, kCycles[i].period) ? words.high[i] : words.low[i]));
   return lines;
 }
 

@@ -117,7 +117,7 @@ std::string ReportJson(CalendarDate birth, CalendarDate target, uint16_t n) {
     json += std::string(i ? ", " : "") + "{\"name\": " + Quoted(cycle.name) +
             ", \"period\": " + NumberText(cycle.period) +
             ", \"day\": " + NumberText(n % cycle.period) +
-            ", \"state\": " + Quoted(Rising(n, cycle.period) ? "rising" : "falling") +
+            ", \"state\": " + Quoted(Rising(n, cycle.period) ? "high" : "low") +
             ", \"value\": " + Value(curves[i][kTargetDay]) + "}";
   }
   json += "], \"chart\": [";

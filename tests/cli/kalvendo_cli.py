@@ -35,7 +35,7 @@ RUSSIAN_STATES = {
     "emotional": ("- эмоциональный подъем", "- эмоциональный спад"),
     "intellectual": ("- интеллектуальный подъем", "- интеллектуальный спад"),
 }
-ENGLISH_STATES = {name: (f"- {name} rising", f"- {name} falling") for name in PERIODS}
+ENGLISH_STATES = {name: (f"- {name} high", f"- {name} low") for name in PERIODS}
 
 failures = []
 
@@ -149,8 +149,9 @@ def check_help_and_version(program, work):
 def expected_lines(n, target, english):
     year, month, day = target
     states = ENGLISH_STATES if english else RUSSIAN_STATES
-    lines = [f"{n} days since birth" if english else f"{n} дней со дня рождения",
-             f"{'Your state on' if english else 'Ваше состояние на'} {day}/{month}/{year}:"]
+    days = ("1 day" if n == 1 else f"{n} days") + " since birth"
+    lines = [days if english else f"{n} дней со дня рождения",
+             f"{'Your biorhythms on' if english else 'Ваше состояние на'} {day}/{month}/{year}:"]
     for name, period in PERIODS.items():
         lines.append(states[name][0 if n % period < period // 2 else 1])
     return "\n".join(lines) + "\n"
@@ -172,7 +173,7 @@ def check_json(report, birth, target, n, what):
     for cycle in cycles:
         period = PERIODS.get(cycle.get("name"), 1)
         check(cycle.get("period") == period and cycle.get("day") == n % period and
-              cycle.get("state") == ("rising" if n % period < period // 2 else "falling"),
+              cycle.get("state") == ("high" if n % period < period // 2 else "low"),
               f"{what}: cycle {cycle}")
         height_is(cycle.get("value"), n % period, period, f"{what}: {cycle.get('name')} on the day")
     chart = report.get("chart", [])

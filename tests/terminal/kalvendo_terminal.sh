@@ -170,13 +170,13 @@ finish_app pass 0
 
 # --- In English (--lang en): the questions and the report.
 start_app english 80 25 "" "--lang en"
-wait_screen english "Enter the year of your birth:"
+wait_screen english "Enter your year of birth:"
 type_bytes english "1975"
 press english Enter
-wait_screen english "Enter the date of your birth [day/month]:"
+wait_screen english "Enter your birthday [day/month]:"
 type_bytes english "17/11"
 press english Enter
-wait_screen english "Calculate for today's date [y/n] ?"
+wait_screen english "Calculate for today's date [y/n]?"
 type_bytes english "n"
 wait_screen english "Date [day/month]:"
 type_bytes english "1/1"
@@ -184,8 +184,8 @@ press english Enter
 wait_screen english "Year:"
 type_bytes english "2000"
 press english Enter
-for line in "8811 days since birth" "Your state on 1/1/2000:" "- physical rising" "- emotional falling" \
-  "- intellectual rising" "Press any key to continue or Esc to exit"; do
+for line in "8811 days since birth" "Your biorhythms on 1/1/2000:" "- physical high" "- emotional low" \
+  "- intellectual high" "Press any key to continue or Esc to exit"; do
   wait_screen english "$line"
 done
 press english Escape
