@@ -64,6 +64,17 @@ def die_with_test():
     LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+def julian_date(day_number):
+    """The date of the Julian calendar with that day number, as YYYY-MM-DD:
+    the inverse of julian_day, so a day past its month's end (2000-04-31)
+    never passes for the next month's first."""
+    c = day_number + 32082
+    d = (4 * c + 3) // 1461
+    e = c - 1461 * d // 4
+    m = (5 * e + 2) // 153
+    return "%04d-%02d-%02d" % (d - 4800 + m // 10, m + 3 - 12 * (m // 10), e - (153 * m + 2) // 5 + 1)
+
+
 def run(program, *args, today=False, cwd=None, stdout_closed=False, writes_fail=False):
     """The program's status, output and errors. stdout_closed runs it with its
     standard output closed; writes_fail with every write failing as on a full
@@ -180,8 +191,8 @@ def check_json(report, birth, target, n, what):
     if not check(len(chart) == 41, f"{what}: the chart has {len(chart)} days"):
         return
     for d, point in enumerate(chart):
-        y, m, dd = (int(part) for part in point["date"].split("-"))
-        check(julian_day(y, m, dd) == julian_day(*target) - 20 + d, f"{what}: chart day {d} is {point['date']}")
+        check(point.get("date") == julian_date(julian_day(*target) - 20 + d),
+              f"{what}: chart day {d} is {point.get('date')}")
         for name, period in PERIODS.items():
             height_is(point.get(name), (n - 20 + d) % period, period, f"{what}: {name} on chart day {d}")
     for cycle in cycles:
@@ -195,7 +206,7 @@ def gregorian_note(birth, target, n):
     """What the program says beside a report whose count the Gregorian
     calendar (Python's) does not share."""
     try:
-        days = (datetime.date(*target) - datetime.date(*birth)).days
+        days = gregorian_day(*target) - gregorian_day(*birth)
     except ValueError:
         year, month, day = next(date for date in (birth, target) if not is_gregorian(date))
         return f"kalvendo: note: {day}/{month}/{year} is not a date of the Gregorian calendar{WHY_NOTE}\n"
@@ -204,9 +215,15 @@ def gregorian_note(birth, target, n):
     return f"kalvendo: note: the Gregorian calendar counts {days} day{'' if days == 1 else 's'}{WHY_NOTE}\n"
 
 
+def gregorian_day(year, month, day):
+    """A day number of the Gregorian calendar carried back or forward (it
+    repeats every 400 years, 146097 days), for Python's dates end at 9999."""
+    return datetime.date(2000 + year % 400, month, day).toordinal() + (year // 400) * 146097
+
+
 def is_gregorian(date):
     try:
-        datetime.date(*date)
+        gregorian_day(*date)
         return True
     except ValueError:
         return False
@@ -230,6 +247,9 @@ def check_reports(program):
         # A birth on 29 February of a common year is followed by 2 March.
         ("29.02.1999", "2.3.1999", (1999, 2, 29), (1999, 3, 2)),
         ("1999-02-29", "2000-01-01", (1999, 2, 29), (2000, 1, 1)),
+        # Each cycle on the first day of its lower half: 7210 mod 23, 28, 33 are 11, 14, 16.
+        ("1950-01-01", "1969-09-28", (1950, 1, 1), (1969, 9, 28)),
+        ("65535-01-01", "1.12.65535", (65535, 1, 1), (65535, 12, 1)),  # the last year there is
     ]
     check(julian_day(1979, 6, 5) - julian_day(1800, 1, 1) == 65535, "the longest case is not 65535 days")
     for birth_arg, date_arg, birth, target in cases:
