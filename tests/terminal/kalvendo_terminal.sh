@@ -171,7 +171,10 @@ finish_app pass 0
 # --- In English (--lang en): the questions and the report.
 start_app english 80 25 "" "--lang en"
 wait_screen english "Enter your year of birth:"
-type_bytes english "1975"
+# A slip put right with Backspace: the year read is 1975.
+type_bytes english "19756"
+wait_screen english "Enter your year of birth: 19756"
+press english BSpace
 press english Enter
 wait_screen english "Enter your birthday [day/month]:"
 type_bytes english "17/11"
@@ -208,8 +211,8 @@ press ctrl_c C-c
 finish_app ctrl_c 255
 
 # The signals the program takes as its quit, and ones that end it at once
-# (no core file written here).
-for signal in TERM HUP INT QUIT USR1 ABRT; do
+# (no core file written here), the last five only a timer or a limit sends.
+for signal in TERM HUP INT QUIT USR1 ABRT USR2 ALRM VTALRM XCPU XFSZ; do
   start_app "sig$signal" 80 25 "ulimit -c 0; "
   wait_screen "sig$signal" "Введите год своего рождения:"
   send_signal "$signal" "$app_pid"
