@@ -22,9 +22,15 @@ export function toggleFullscreen() {
   focusPicture();
 }
 
-// The table's action for the key with exactly these modifiers; null for none.
+// The table's action for the key with these modifiers; null for none. A
+// row's null modifier may be held or not.
+function held(wanted, actual) {
+  return wanted === null || wanted === actual;
+}
+
 function hostAction(code, shift, ctrl, alt) {
-  const row = HOST_KEYS.find((key) => key.code === code && key.shift === shift && key.ctrl === ctrl && key.alt === alt);
+  const row = HOST_KEYS.find((key) => key.code === code && held(key.shift, shift) &&
+                                      held(key.ctrl, ctrl) && held(key.alt, alt));
   return row ? row.action : null;
 }
 

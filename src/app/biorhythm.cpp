@@ -23,14 +23,14 @@ constexpr int kLabelCount = 6;
 constexpr int kLabelGapPx = 5;
 constexpr int kTickPx = 3;
 constexpr double kTwoPi = 6.28318530717958647692;
+// The target's date and mark above the axis; the axis and the dates below it.
+constexpr int kTargetColour = kYellow;
+constexpr int kAxisColour = kWhite;
 
 uint16_t pixels_per_day = 16;
 
 bool IsRealDate(CalendarDate date) {
-  static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (date.Month < 1 || date.Month > 12 || date.Day < 1) return false;
-  const int length = date.Month == 2 && date.Year % 4 == 0 ? 29 : kLengths[date.Month - 1];
-  return date.Day <= length;
+  return date.Day >= 1 && date.Day <= DaysInMonth(date.Month, date.Year);
 }
 
 bool Earlier(CalendarDate a, CalendarDate b) {
@@ -121,7 +121,7 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
   const std::optional<uint16_t> target_days = DaysBetween(birth, target);
   if (!target_days) return;
 
-  SetColor(14);
+  SetColor(kTargetColour);
   const std::string target_label = DateToStr(target);
   const int centre_x = GetMaxX() / 2;
   OutTextXY(centre_x, ChartY(static_cast<int16_t>(TextHeight(target_label) + kLabelGapPx)),
@@ -133,7 +133,7 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
   // a window that starts before the birth date still gets a true count.
   const int32_t n = static_cast<int32_t>(*target_days) - kDaysBeforeTarget;
 
-  SetColor(15);
+  SetColor(kAxisColour);
   Line(0, GetMaxY() / 2, GetMaxX(), GetMaxY() / 2);
   const int label_step_days = kWindowDays / (kLabelCount - 1);
   for (int i = 0; i < kLabelCount; ++i) {

@@ -177,7 +177,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
 void TerminalHost::CloseDisplay() {
   if (!open_) return;
   open_ = false;
-  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  if (picture_->Graphics() == TerminalGraphics::kKitty) Write(KittyDeleteAll());
   AwaitAnswer();
   // Before the signals are given back: Stop may raise one that came late.
   GiveBackTerminal();
@@ -193,7 +193,7 @@ void TerminalHost::CloseDisplay() {
 
 void TerminalHost::Suspend() {
   if (!job_control_) return;
-  if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  if (picture_->Graphics() == TerminalGraphics::kKitty) Write(KittyDeleteAll());
   AwaitAnswer();
   GiveBackTerminal();
   away_ = true;

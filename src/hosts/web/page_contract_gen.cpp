@@ -29,7 +29,11 @@ const char* ActionName(HostAction action) {
   }
 }
 
-const char* Bool(bool value) { return value ? "true" : "false"; }
+// A modifier the row wants held, not held, or either way (null).
+const char* HeldName(kalvendo::hosts::Held held) {
+  using kalvendo::hosts::Held;
+  return held == Held::kAny ? "null" : held == Held::kYes ? "true" : "false";
+}
 
 }  // namespace
 
@@ -54,8 +58,8 @@ int main(int argc, char** argv) {
   out += "  return year * " + std::to_string(kPageYearFactor) + " + month * " +
          std::to_string(kPageMonthFactor) + " + day;\n}\n";
   out +=
-      "// The page's own keys: a KeyboardEvent.code with exactly these modifiers\n"
-      "// held does the action instead of reaching the program.\n";
+      "// The page's own keys: a KeyboardEvent.code with these modifiers held (or\n"
+      "// not; null: either way) does the action instead of reaching the program.\n";
   out += "export const HOST_KEYS = Object.freeze([\n";
   const uint8_t page = static_cast<uint8_t>(HostKind::kPage);
   for (const HostKeyBinding& row : HostKeyBindings()) {
@@ -66,8 +70,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "page_contract_gen: a page key with no code name or no page action\n");
       return 1;
     }
-    out += "  {code: '" + code + "', shift: " + Bool(row.chord.shift) +
-           ", ctrl: " + Bool(row.chord.ctrl) + ", alt: " + Bool(row.chord.alt) + ", action: '" +
+    out += "  {code: '" + code + "', shift: " + HeldName(row.chord.shift) +
+           ", ctrl: " + HeldName(row.chord.ctrl) + ", alt: " + HeldName(row.chord.alt) + ", action: '" +
            action + "'},\n";
   }
   out += "]);\n";
