@@ -105,32 +105,112 @@ def without_javascript(driver, page_dir):
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
 
 
+RELEASE_MARKS = """[document.querySelector('meta[name=release]'), window.releaseLoad, window.releasePage,
+                    window.releaseProgram].map((mark) => (mark && (mark.content || mark)) || 'first')"""
+CACHED_FILES = """(caches.keys().then((names) => Promise.all(names.map((name) => caches.open(name)
+    .then((cache) => cache.keys()).then((keys) => name + ' ' + keys.length))))
+    .then((names) => { window.cachedFiles = names.join(); }), window.cachedFiles)"""
+
+
+def new_release_cached(driver, origin, count):
+    """True once the cache of the release deploy_next_release makes holds all count files."""
+    names = driver.execute_cdp_cmd("CacheStorage.requestCacheNames", {"securityOrigin": origin})["caches"]
+    for cache in names:
+        if cache["cacheName"] == "kalvendo-next":
+            entries = driver.execute_cdp_cmd("CacheStorage.requestEntries",
+                                             {"cacheId": cache["cacheId"], "skipCount": 0, "pageSize": 100})
+            return entries["returnCount"] >= count
+    return False
+
+
+def deploy_next_release(page_dir, site_dir):
+    """A new release over the old one: each of its scripts and its page marked 'next', another cache name."""
+    shutil.copy(os.path.join(page_dir, "kalvendo-load.js"), site_dir)
+    marks = {"index.html": ('<head>', '<head>\n<meta name="release" content="next">'),
+             "kalvendo-load.js": (None, "\nwindow.releaseLoad = 'next';\n"),
+             "kalvendo-page.js": (None, "\nwindow.releasePage = 'next';\n"),
+             "kalvendo.js": (None, "\nwindow.releaseProgram = 'next';\n"),
+             "kalvendo-sw.js": (r"const CACHE = '[^']*'", "const CACHE = 'kalvendo-next'")}
+    for name, (pattern, text) in marks.items():
+        path = os.path.join(site_dir, name)
+        with open(path) as f:
+            content = f.read()
+        content = content + text if pattern is None else re.sub(pattern, text, content, count=1)
+        with open(path, "w") as f:
+            f.write(content)
+
+
+def other_pages_stay_the_sites(driver, site, site_dir):
+    """After a visit, the folder's other pages, a subfolder's and a missing one are the site's own."""
+    os.makedirs(os.path.join(site_dir, "sub"), exist_ok=True)
+    for name, text in (("other.html", "<title>Other</title><p>other page"), ("notes.txt", "notes of the site"),
+                       ("sub/index.html", "<title>Sub</title><p>a subfolder's page")):
+        with open(os.path.join(site_dir, name), "w") as f:
+            f.write(text)
+    for address, expected in (("other.html", "other page"), ("notes.txt", "notes of the site"),
+                              ("sub/", "a subfolder's page"), ("missing.html", "File not found")):
+        driver.get(site.url + address)
+        shown = page_value(driver, "document.body.innerText")
+        if expected not in shown or page_value(driver, PAGE_LOADED):
+            raise Failure(f"after a visit {address} shows {shown[:80]!r}, not the site's {expected!r}")
+
+
 def installs_updates_and_works_offline(test, page_dir, work):
-    """The page is installable; a new release replaces the old one's cache and shows on the visit
-    after; after one visit a reload with the server gone and the network off shows the page."""
+    """A first visit downloads each file once and keeps them for use offline; the folder's other pages
+    stay the site's; the page is installable; a new release deployed between two loads shows whole on
+    the load after (each load one release); after one visit a reload with the server gone and the
+    network off shows the page."""
     driver = test.driver
     site_dir = os.path.join(work, "site")
     shutil.copytree(page_dir, site_dir)
+    with open(os.path.join(page_dir, "kalvendo-sw.js")) as f:
+        files = re.search(r"const FILES = '([^']*)'", f.read()).group(1).split(",")
+    loader = os.path.join(site_dir, "kalvendo-load.js")
+    with open(loader) as f:
+        held = f.read().replace("document.body.append(script);", "window.appendProgram = () => document.body.append(script);")
+    with open(loader, "w") as f:
+        f.write(held)
     with webpage.serve(site_dir) as site:
         driver.get(site.url + "?date=2026-12-22&seed=1")
+        driver.execute_script("window.appendProgram();")
         wait_for(driver, "the service worker to take the page", "navigator.serviceWorker.controller !== null")
+        wait_for(driver, "the page's files in the worker's cache",
+                 f"{CACHED_FILES} && window.cachedFiles.endsWith(' {len(files)}')")
+        downloads = [path for path, status in site.answers if status == 200]
+        twice = sorted({path for path in downloads if downloads.count(path) > 1})
+        if twice:
+            raise Failure(f"the first visit downloaded {twice} more than once: {site.answers}")
         errors = driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
         manifest_errors = driver.execute_cdp_cmd("Page.getAppManifest", {})["errors"]
         if errors or manifest_errors:
             raise Failure(f"the page is not installable: {errors} {manifest_errors}")
-        # A new release: another file, so another cache name.
-        with open(os.path.join(site_dir, "kalvendo-load.js"), "a") as f:
-            f.write("\nwindow.kalvendoRelease = 'next';\n")
-        worker = os.path.join(site_dir, "kalvendo-sw.js")
-        with open(worker) as f:
-            text = f.read()
-        with open(worker, "w") as f:
-            f.write(re.sub(r"const CACHE = '[^']*'", "const CACHE = 'kalvendo-next'", text))
+        other_pages_stay_the_sites(driver, site, site_dir)
+        driver.get(site.url + "?date=2026-12-22&seed=1")
+        driver.execute_script("window.appendProgram();")
+        wait_for(driver, "the page again", f"{PAGE_LOADED} && KalvendoPage.state === 'running'")
+        deploy_next_release(page_dir, site_dir)
+        # The next load held before it asks for the program until the new release's worker has
+        # its files (this release's loader made to wait for the test): the rest of that load
+        # still comes from the old release.
         driver.refresh()
+        deadline = time.monotonic() + 30
+        while not new_release_cached(driver, site.url.rstrip("/"), len(files)):
+            if time.monotonic() > deadline:
+                raise Failure("the new release's worker did not fill its cache")
+            time.sleep(0.1)
+        driver.execute_script("window.appendProgram();")
+        wait_for(driver, "the page on the first load after the release",
+                 f"{PAGE_LOADED} && KalvendoPage.state === 'running'")
+        marks = page_value(driver, RELEASE_MARKS)
+        if len(set(marks)) != 1:
+            raise Failure(f"one load mixed two releases: page, loader, page script, program {marks}")
         wait_for(driver, "the new release's cache alone",
                  "(caches.keys().then((names) => { window.names = names.join(); }), window.names === 'kalvendo-next')")
         driver.refresh()
-        wait_for(driver, "the new release shown", f"{PAGE_LOADED} && window.kalvendoRelease === 'next'")
+        wait_for(driver, "the new release shown", f"{PAGE_LOADED} && KalvendoPage.state === 'running'")
+        marks = page_value(driver, RELEASE_MARKS)
+        if marks != ["next"] * 4:
+            raise Failure(f"the load after the new release's shows page, loader, page script, program {marks}")
         site.stop()
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.emulateNetworkConditions",

@@ -61,6 +61,10 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def log_request(self, code="-", size="-"):
+        # What was asked and answered, for tests that count downloads.
+        self.server.answers.append((self.path.split("?", 1)[0], int(code) if str(code).isdigit() else code))
+
     def send_head(self):
         if os.path.basename(self.path.split("?", 1)[0]) in self.missing:
             self.send_error(404)
@@ -86,6 +90,8 @@ class Site:
     def __init__(self, directory, missing=(), headers=None):
         handler = type("Handler", (_Handler,), {"missing": frozenset(missing), "extra_headers": dict(headers or {})})
         self._server = _Server(("127.0.0.1", 0), functools.partial(handler, directory=directory))
+        self._server.answers = []
+        self.answers = self._server.answers  # (path, HTTP status) for each request answered
         self.url = f"http://127.0.0.1:{self._server.server_address[1]}/"
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()
