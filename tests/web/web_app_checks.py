@@ -27,22 +27,49 @@ from webpage import Failure, key_event, page_value, wait_for
 STRICT_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
 RELOAD = re.escape(" Reload the page; if it stays so, the site lacks some of Kalvendo's files.")
 
-# What is wrong, the files the server lacks, its headers, a script run first, the query, and what
-# the line below the picture says after "Kalvendo could not start: " (a regular expression).
+HOST_PAGE = ("text/html", b"<!doctype html><title>Not found</title><p>This site has no such page.")
+NETWORK = re.escape(" Check the network connection and reload the page.")
+
+
+def cut_short(page_dir, name):
+    with open(os.path.join(page_dir, name), "rb") as f:
+        body = f.read()
+    return ("text/javascript", body[:len(body) // 2])
+
+
+# What is wrong, how the server answers (serve()'s arguments, or a function of the page's directory
+# that gives them), a script run first, the query, and what the line below the picture says after
+# "Kalvendo could not start: " (a regular expression).
 FAILED_LOADS = (
-    ("no kalvendo.wasm", {"kalvendo.wasm"}, {}, None, "",
+    ("no kalvendo.wasm", {"missing": {"kalvendo.wasm"}}, None, "",
      r"the server did not give its file kalvendo\.wasm \(HTTP 404 [^)]*\)\." + RELOAD),
-    ("no kalvendo.js", {"kalvendo.js"}, {}, None, "",
+    ("a kalvendo.wasm that stalls after 4 KB", {"stalled": {"kalvendo.wasm"}}, None, "",
+     re.escape("its file kalvendo.wasm stopped coming (nothing came for 15 seconds).") + NETWORK),
+    ("no kalvendo.js", {"missing": {"kalvendo.js"}}, None, "",
      r"the server did not give its file kalvendo\.js\." + RELOAD),
-    ("a policy that forbids WebAssembly", (), {"Content-Security-Policy": "default-src 'self'"}, None, "",
+    ("kalvendo.js served as a host's page", {"replaced": {"kalvendo.js": HOST_PAGE}}, None, "",
+     re.escape("its file kalvendo.js is not Kalvendo's program or is cut short.") + RELOAD),
+    ("kalvendo.js cut short", lambda page_dir: {"replaced": {"kalvendo.js": cut_short(page_dir, "kalvendo.js")}},
+     None, "", re.escape("its file kalvendo.js is not Kalvendo's program or is cut short.") + RELOAD),
+    ("no kalvendo-load.js", {"missing": {"kalvendo-load.js"}}, None, "",
+     re.escape("its file kalvendo-load.js did not load.") + RELOAD),
+    ("kalvendo-load.js served as a host's page", {"replaced": {"kalvendo-load.js": HOST_PAGE}}, None, "",
+     re.escape("its file kalvendo-load.js did not load.") + RELOAD),
+    ("no kalvendo-page.js", {"missing": {"kalvendo-page.js"}}, None, "",
+     re.escape("its file kalvendo-page.js or one it imports did not load.") + RELOAD),
+    ("a module of the page served as a host's page", {"replaced": {"kalvendo-keys.js": HOST_PAGE}}, None, "",
+     re.escape("its file kalvendo-page.js or one it imports did not load.") + RELOAD),
+    ("a policy that forbids WebAssembly", {"headers": {"Content-Security-Policy": "default-src 'self'"}}, None, "",
      re.escape("this site's Content-Security-Policy does not allow WebAssembly. "
                "The site must allow it with 'wasm-unsafe-eval' in script-src.")),
-    ("a browser without WebAssembly", (), {}, "delete window.WebAssembly;", "",
+    ("a browser without WebAssembly", {}, "delete window.WebAssembly;", "",
      re.escape("this browser does not run WebAssembly. "
                "Open the page in a current Firefox, Chrome, Edge or Safari with WebAssembly on.")),
-    ("a day that does not exist", (), {}, None, "?date=2026-02-30",
+    ("a day that does not exist", {}, None, "?date=2026-02-30",
      re.escape("the test date ?date=2026-02-30 is not a day written YYYY-MM-DD.") + " Give a real day.*"),
-    ("a date in another form", (), {}, None, "?date=22.12.2026",
+    ("a year 0", {}, None, "?date=0000-01-01",
+     re.escape("the test date ?date=0000-01-01 is not a day written YYYY-MM-DD.") + " Give a real day.*"),
+    ("a date in another form", {}, None, "?date=22.12.2026",
      re.escape("the test date ?date=22.12.2026 is not a day written YYYY-MM-DD.") + " Give a real day.*"),
 )
 
@@ -70,18 +97,30 @@ def browser_keys_left_alone(driver, state):
 
 
 def failed_loads(driver, page_dir):
-    for what, missing, headers, script, query, expected in FAILED_LOADS:
+    """Each failed load ends in its reason on the line below the picture, with a button to reload."""
+    for what, server, script, query, expected in FAILED_LOADS:
         added = script and driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
         try:
-            with webpage.serve(page_dir, missing, headers) as site:
+            with webpage.serve(page_dir, **(server(page_dir) if callable(server) else server)) as site:
                 driver.get(site.url + "index.html" + query)
-                wait_for(driver, f"the failure line with {what}",
-                         f"{PAGE_LOADED} && KalvendoPage.state === 'failed'", timeout_s=10)
+                wait_for(driver, f"the failure line with {what}", "document.body.dataset.state === 'failed'",
+                         timeout_s=30)
                 text = driver.find_element(By.ID, "status").text
                 if not re.fullmatch("Kalvendo could not start: " + expected, text):
                     raise Failure(f"with {what} the page says {text!r}")
-                if page_value(driver, "KalvendoPage.frames") or not driver.find_element(By.ID, "again").is_displayed():
+                again = driver.find_element(By.ID, "again")
+                if (page_value(driver, f"{PAGE_LOADED} && KalvendoPage.frames") or not again.is_displayed() or
+                        again.text != "Reload"):
                     raise Failure(f"with {what} the page drew a frame or offers no reload")
+                if what.startswith("no kalvendo-page"):
+                    # The button reloads: the page asks the server for itself again.
+                    asked = sum(path in ("/index.html", "/") for path, _ in site.answers)
+                    again.click()
+                    deadline = time.monotonic() + 10
+                    while sum(path in ("/index.html", "/") for path, _ in site.answers) <= asked:
+                        if time.monotonic() > deadline:
+                            raise Failure(f"with {what} the Reload button does not reload the page")
+                        time.sleep(0.05)
         finally:
             if added:
                 driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", added)
