@@ -324,6 +324,20 @@ def composed_and_pasted_passes(test):
     test.type(Keys.ESCAPE)
     test.ended_with(0)
 
+    # A composition still pending when the key row's Enter is tapped is typed before that Enter.
+    test.start_again(by_key="x")
+    driver.execute_script("document.getElementById('keyboard').focus();")
+    for text in ("1", "19", "197", "1975"):
+        driver.execute_cdp_cmd("Input.imeSetComposition",
+                               {"text": text, "selectionStart": len(text), "selectionEnd": len(text)})
+    driver.execute_script("document.querySelector('#keys [data-key=Enter]').click();")
+    compose("1", "17", "17/", "17/1", "17/11")
+    driver.execute_script("document.querySelector('#keys [data-key=Enter]').click();")
+    compose("н")
+    test.shows("pass_today")
+    test.type(Keys.ESCAPE)
+    test.ended_with(0)
+
     test.start_again(by_key=Keys.SPACE)
     origin = re.match(r"https?://[^/]+", driver.current_url).group(0)
     driver.execute_cdp_cmd("Browser.grantPermissions",
@@ -352,6 +366,25 @@ def composed_and_pasted_passes(test):
                                   ".map((row) => row.textContent).join('\\n')")
     if copied != expected or "18663" not in copied:
         raise Failure(f"Copy text put {copied!r} on the clipboard, not {expected!r}")
+    test.type(Keys.ESCAPE)
+    test.ended_with(0)
+
+    # Pasted into the phone keyboard's input: the paste is not refused there (no preventDefault),
+    # and its first line is typed once.
+    test.start_again(by_key=Keys.SPACE)
+    driver.execute_script("""document.getElementById('keyboard').focus();
+        window.refusedPastes = 0;
+        window.addEventListener('paste', (event) => { window.refusedPastes += event.defaultPrevented; });""")
+    clipboard("1975\n17/11")
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+    key_event(driver, "Enter", key_code=13)
+    clipboard("17/11")
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+    key_event(driver, "Enter", key_code=13)
+    driver.execute_cdp_cmd("Input.insertText", {"text": "y"})
+    test.shows("pass_today")
+    if page_value(driver, "window.refusedPastes"):
+        raise Failure("a paste into the keyboard's input was default-prevented")
     test.type(Keys.ESCAPE)
     test.ended_with(0)
 
