@@ -1,12 +1,15 @@
 """The page as a web app, in Debian's headless chromium (run by web_test.py).
 
-Loads that fail (a file the server does not give, a site policy that forbids
-WebAssembly, a browser without it, a malformed test date) and the page with
-JavaScript off; the page installable, updated by a new release and offline
-after one visit; the keyboard leaving and
-coming back to the picture; an input method's composition; paste; a key
-that starts again after the end; an emulated phone's backing store; and the
-browser and its driver dying with a test that is killed.
+Loads that fail (a file the server does not give, gives as something else,
+cuts short or stalls, a site policy that forbids WebAssembly, a browser
+without it, a malformed test date) and the page with JavaScript off; the page
+installable, its first visit downloading each file once, the site's other
+pages left alone, updated by a new release one whole release per load and
+offline after one visit; the keyboard leaving and coming back to the picture
+and the browser's own keys left to it; an input method's composition; paste;
+a key that starts again after the end; a hidden page drawing nothing; an
+emulated phone's backing store; and the browser and its driver dying with a
+test that is killed.
 """
 
 import os
@@ -461,3 +464,42 @@ def gone(pid):
             return f.read().rsplit(")", 1)[1].split()[0] == "Z"
     except OSError:
         return True
+
+
+def hidden_page_draws_nothing(test, url):
+    """At the blinking prompt a minimized page draws no frame and the program wakes about once a
+    second at most; shown again, the whole picture is put at once."""
+    driver = test.driver
+    driver.get(url + "index.html?date=2026-12-22&seed=1")
+    wait_for(driver, "the first frame", "KalvendoPage.state === 'running' && KalvendoPage.frames > 0")
+    test.type("1975" + Keys.ENTER + "17/11" + Keys.ENTER + "y")
+    test.shows("pass_today")
+    driver.execute_script("""
+        const page = KalvendoPage, put = page.putRows, wait = page.wait;
+        window.puts = [];
+        window.wakes = [];
+        page.putRows = (...rows) => { window.puts.push([document.hidden, rows[4]]); put(...rows); };
+        page.wait = (timeoutMs, resume) => { if (document.hidden) window.wakes.push(performance.now());
+                                             wait(timeoutMs, resume); };""")
+    window = driver.execute_cdp_cmd("Browser.getWindowForTarget", {})["windowId"]
+    driver.execute_cdp_cmd("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": "minimized"}})
+    wait_for(driver, "the page hidden", "document.hidden")
+    frames = page_value(driver, "KalvendoPage.frames")
+    # Three blinks' turns while hidden, whatever the time they take.
+    wait_for(driver, "the program to wake three times while hidden", "window.wakes.length >= 4")
+    woken = page_value(driver, "[window.wakes.length, (window.wakes.at(-1) - window.wakes[0]) / 1000]")
+    hidden_frames = page_value(driver, "KalvendoPage.frames") - frames
+    driver.execute_cdp_cmd("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": "normal"}})
+    wait_for(driver, "the page shown", "!document.hidden")
+    if hidden_frames:
+        raise Failure(f"the hidden page drew {hidden_frames} frames")
+    if woken[0] - 1 > woken[1] + 1:
+        raise Failure(f"hidden, the program woke {woken[0]} times in {woken[1]:.1f} s")
+    first_shown = wait_for(driver, "a put after the page is shown",
+                           "window.puts.find(([hidden]) => !hidden) || null")
+    height = page_value(driver, "document.getElementById('picture').height")
+    if first_shown[1] != height:
+        raise Failure(f"shown again, the page first put {first_shown[1]} rows, not the whole {height}")
+    test.shows("pass_today")
+    test.type(Keys.ESCAPE)
+    test.ended_with(0)
