@@ -484,6 +484,7 @@ def hidden_page_draws_nothing(test, url):
     window = driver.execute_cdp_cmd("Browser.getWindowForTarget", {})["windowId"]
     driver.execute_cdp_cmd("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": "minimized"}})
     wait_for(driver, "the page hidden", "document.hidden")
+    driver.execute_script("window.puts = [];")  # those from now on: while hidden, then shown again
     frames = page_value(driver, "KalvendoPage.frames")
     # Three blinks' turns while hidden, whatever the time they take.
     wait_for(driver, "the program to wake three times while hidden", "window.wakes.length >= 4")
