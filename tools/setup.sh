@@ -25,7 +25,7 @@ if [ "$mode" = test ]; then
     dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
     openbox xclip x11-apps fiu-utils stress-ng
     tmux xterm mlterm libsixel-bin locales
-    emscripten chromium chromium-driver python3 python3-selenium
+    emscripten chromium chromium-driver python3 python3-selenium firefox-esr
   )
 fi
 

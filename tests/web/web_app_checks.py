@@ -24,6 +24,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+import firefox
 import webpage
 from webpage import Failure, key_event, page_value, wait_for
 
@@ -504,3 +505,22 @@ def hidden_page_draws_nothing(test, url):
     test.shows("pass_today")
     test.type(Keys.ESCAPE)
     test.ended_with(0)
+
+
+def firefox_names_the_policy(page_dir):
+    """In firefox-esr too a policy that forbids WebAssembly is named as such, and the page runs
+    under the strict policy that allows it."""
+    forbidden = next(row[4] for row in FAILED_LOADS if row[0] == "a policy that forbids WebAssembly")
+    for policy, expected in (("default-src 'self'", "Kalvendo could not start: " + forbidden),
+                             (STRICT_POLICY, None)):
+        with webpage.serve(page_dir, headers={"Content-Security-Policy": policy}) as site, \
+                firefox.firefox() as browser:
+            browser.navigate(site.url + "index.html")
+            state = browser.wait_for("the page to run or fail",
+                                     "['running', 'failed'].includes(document.body.dataset.state) && "
+                                     "document.body.dataset.state")
+            text = browser.value("document.getElementById('status').textContent")
+            if expected is None and (state != "running" or not browser.value("KalvendoPage.frames")):
+                raise Failure(f"in firefox under {policy!r} the page is {state}: {text!r}")
+            if expected is not None and not re.fullmatch(expected, text):
+                raise Failure(f"in firefox under {policy!r} the page says {text!r}")

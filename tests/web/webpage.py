@@ -37,7 +37,7 @@ class Failure(Exception):
 
 
 def need_tools():
-    for tool in ("emcmake", "cmake", CHROMIUM, CHROMEDRIVER, SETPRIV):
+    for tool in ("emcmake", "cmake", CHROMIUM, CHROMEDRIVER, SETPRIV, "/usr/bin/firefox-esr"):
         if shutil.which(tool) is None:
             raise Failure(f"{tool} is not installed (bash tools/setup.sh test installs it)")
 
