@@ -88,6 +88,8 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
       {"\x1b[M !!\x1b[M#!!b", "98"},
       {"\x1b[M`\xc3\x9f\x1b[<64;200;50Mc", "99"},  // a wheel far right: bytes above 127
       {"\x1b[<0;10;5m\x1b[32;10;5Md", "100"},
+      // An Esc typed just before a report comes in is the Esc key, not Alt.
+      {"\x1b\x1b[?62;22c\x1b\x1b[<0;1;1M\x1b\x1b[M !!", "27 27 27"},
       // A paste holding its own end mark ends at the last one, so its
       // Ctrl+C is not a key either.
       {"\x1b[200~1975\x1b[201~\x03\x1b[201~", "49 57 55 53 91 50 48 49 126"},

@@ -369,6 +369,12 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
         }
         const char final = in[j];
         const std::string_view params = in.substr(i + 2, j - i - 2);
+        // A report (a private marker, an X10 mouse report) is no key that
+        // Alt could go with: an Esc before it is the Esc key.
+        const bool report = next == '[' && !linux_function_key &&
+                            ((!params.empty() && params[0] >= '<' && params[0] <= '?') ||
+                             (final == 'M' && params.empty()));
+        if (report && alt) Emit({PcKey::kEscape, {}}, out);
         if (linux_function_key) {
           if (final >= 'A' && final <= 'E') {
             EmitWithAlt({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (final - 'A')), {}}, alt,
