@@ -24,6 +24,7 @@ if [ "$mode" = test ]; then
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
     dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
     openbox xclip
+    sway wtype grim xwayland libegl-mesa0 libgl1-mesa-dri
     tmux xterm libsixel-bin locales
     emscripten chromium chromium-driver python3 python3-selenium
   )

@@ -24,6 +24,7 @@
 
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/common/scaler.hpp"
+#include "hosts/window/wayland_probe.hpp"
 #include "hosts/window/x11_calls.hpp"
 #include "hosts/window/x11_selection.hpp"
 #include "kalvendo_icon.hpp"
@@ -63,15 +64,25 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A present that waits for the vertical blank would stall every key read.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // Our picture goes to the window's own framebuffer; a GL texture in between
-  // costs a software rasteriser a whole window per frame where no GPU exists.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An idle calculator should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // An ordinary window: the compositor need not step aside for it.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Under Wayland docks group the window with its desktop entry by this id.
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
+  // SDL's Wayland driver would wait for a compositor that does not answer
+  // for ever: it is not offered one.
+  std::string wayland_why;
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  const bool any_driver = wanted == nullptr || *wanted == '\0';
+  if ((any_driver || AskedForDriver("wayland")) && !WaylandAnswers(kWaylandAnswerMs, wayland_why)) {
+    if (!any_driver) {
+      why = wayland_why;
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   // The probes of video drivers that find nothing (libwayland without
   // XDG_RUNTIME_DIR, Xlib without a server) write to stderr themselves; the
   // reason we give in their place is SDL's.
@@ -82,8 +93,14 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   if (saved_stderr >= 0 && null_fd >= 0) dup2(saved_stderr, STDERR_FILENO);
   if (null_fd >= 0) close(null_fd);
   if (saved_stderr >= 0) close(saved_stderr);
+  const char* display = SDL_getenv("DISPLAY");
+  const std::string no_window_system =
+      "no window system to open a window on (" +
+      (display != nullptr && *display != '\0' ? "cannot use DISPLAY=" + std::string(display)
+                                              : std::string("DISPLAY is not set")) +
+      (wayland_why.empty() ? "" : "; " + wayland_why);
   if (init_result != 0) {
-    why = SDL_GetError();
+    why = no_window_system + "; SDL: " + SDL_GetError() + ")";
     return false;
   }
   video_started_ = true;
@@ -92,13 +109,22 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string driver_name = driver != nullptr ? driver : "";
   if ((driver_name == "offscreen" || driver_name == "dummy") && !AskedForDriver(driver)) {
-    const char* display = SDL_getenv("DISPLAY");
-    why = "no window system to open a window on (" +
-          (display != nullptr && *display != '\0' ? "cannot use DISPLAY=" + std::string(display)
-                                                  : std::string("DISPLAY is not set")) +
-          "; SDL offered only its \"" + driver_name + "\" video driver)";
+    why = no_window_system + "; SDL offered only its \"" + driver_name + "\" video driver)";
     CloseDisplay();
     return false;
+  }
+
+  // Under X11 our picture goes to the window's own framebuffer: a GL texture
+  // in between costs a software rasteriser a whole window per frame where no
+  // GPU exists. SDL's Wayland driver has no such framebuffer: its window
+  // surface is a texture of SDL's renderer or nothing at all, so there it
+  // must not be turned off. (SDL reads the hint when the window surface is
+  // first asked for.)
+  if (driver_name == "x11") {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
   }
 
   // The largest whole factor that leaves room around the window for the
@@ -113,7 +139,7 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                              height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
-    why = SDL_GetError();
+    why = "cannot open a window with SDL's \"" + driver_name + "\" video driver: " + SDL_GetError();
     CloseDisplay();
     return false;
   }
@@ -127,6 +153,14 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   // Below 1x the picture can only be averaged, greyer than itself: a window
   // manager keeps the window at 1x at least.
   SDL_SetWindowMinimumSize(window_, width, height);
+  // A window that nothing can be drawn in would show nothing and never get
+  // a key.
+  if (SDL_GetWindowSurface(window_) == nullptr) {
+    why =
+        "cannot draw in a window of SDL's \"" + driver_name + "\" video driver: " + SDL_GetError();
+    CloseDisplay();
+    return false;
+  }
   if (x11_.Watch(window_)) {
     auto selection = std::make_unique<X11Selection>();
     if (selection->Open(x11_.Display())) selection_ = std::move(selection);
