@@ -1,12 +1,9 @@
-// The SDL2 window back end's life cycle: opening and closing the window,
-// presenting frames and the wait for events. The picture is scaled by the
-// shared scaler straight into the window's surface, and only the rows that
-// changed since the last present are converted and sent: a blinking prompt
-// costs a strip of the window, not the whole of it, so an idle program stays
-// near zero CPU. Signals reach the waiting loop as SDL events pushed from the
-// signal watch's thread. The X11 specifics are in x11_window.cpp (X11Window)
-// and x11_selection.cpp, the keys in sdl_keys.cpp, the clipboard and
-// screenshots in window_capture.cpp.
+// The SDL2 window back end's life cycle: opening and closing the window and
+// the wait for events. Signals reach the waiting loop as SDL events pushed
+// from the signal watch's thread. The picture is drawn in window_picture.cpp,
+// the X11 specifics are in x11_window.cpp (X11Window) and x11_selection.cpp,
+// the keys in sdl_keys.cpp, the clipboard and screenshots in
+// window_capture.cpp.
 #include "hosts/window/sdl_host.hpp"
 
 #include <SDL.h>
@@ -16,13 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "hosts/common/changed_rows.hpp"
 #include "hosts/common/scaler.hpp"
 #include "hosts/window/wayland_probe.hpp"
 #include "hosts/window/x11_calls.hpp"
@@ -198,86 +193,6 @@ void SdlHost::CloseDisplay() {
   selection_.reset();
   x11_.Unwatch();
   window_lost_ = false;
-}
-
-void SdlHost::Present(const pc::Frame& frame) {
-  if (window_ == nullptr || window_lost_) return;
-  const pc::Surface& surface = frame.surface;
-  shown_console_ = frame.console;
-  if (surface.Width() != width_ || surface.Height() != height_) return;
-  const RowSpan changed = CopyChangedRows(surface, shown_);
-  if (changed.first <= changed.last) DrawRows(changed.first, changed.last, false);
-}
-
-void SdlHost::Redraw() {
-  if (window_ != nullptr && !window_lost_) DrawRows(0, height_ - 1, true);
-}
-
-void SdlHost::DrawRows(int first, int last, bool whole_window) {
-  // SDL makes the surface anew after a resize, so it is asked for every time.
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (target == nullptr) return;
-  // The window as the X server has it, which SDL's surface may exceed.
-  const int real_width = x11_.RealWidth(), real_height = x11_.RealHeight();
-  const int target_width = real_width > 0 ? std::min(target->w, real_width) : target->w;
-  const int target_height = real_height > 0 ? std::min(target->h, real_height) : target->h;
-  const PictureRect rect = FitPicture(width_, height_, target_width, target_height);
-  const PictureRect& before = scaler_.Rect();
-  if (rect.x != before.x || rect.y != before.y || rect.width != before.width ||
-      rect.height != before.height) {
-    whole_window = true;
-  }
-  scaler_.Prepare(width_, height_, rect);
-
-  // Rare pixel formats: draw into a 32-bit copy and let SDL convert it.
-  SDL_Surface* canvas = target;
-  if (target->format->BytesPerPixel != 4) {
-    if (staging_ == nullptr || staging_->w != target->w || staging_->h != target->h) {
-      SDL_FreeSurface(staging_);
-      staging_ =
-          SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (staging_ == nullptr) return;
-    }
-    canvas = staging_;
-  }
-  std::array<uint32_t, 16> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] =
-        SDL_MapRGB(canvas->format, pc::kPalette[i].r, pc::kPalette[i].g, pc::kPalette[i].b);
-  }
-  if (whole_window) {
-    SDL_FillRect(canvas, nullptr, colours[0]);
-    first = 0;
-    last = height_ - 1;
-  }
-  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  const RowSpan span =
-      scaler_.DrawRows(shown_.data(), colours, static_cast<uint32_t*>(canvas->pixels),
-                       static_cast<size_t>(canvas->pitch) / 4, first, last);
-  // On top of the picture, in the window only: never in shown_.
-  const SDL_Rect notice = DrawNotice(canvas, colours);
-  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-
-  SDL_Rect strips[2] = {{rect.x, span.first, rect.width, span.last - span.first + 1}, notice};
-  int count = 0;
-  for (const SDL_Rect& strip : strips) {
-    if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
-  }
-  if (canvas != target) {
-    if (whole_window) {
-      SDL_BlitSurface(canvas, nullptr, target, nullptr);
-    } else {
-      for (int i = 0; i < count; ++i) {
-        SDL_Rect to = strips[i];
-        SDL_BlitSurface(canvas, &strips[i], target, &to);
-      }
-    }
-  }
-  if (whole_window) {
-    SDL_UpdateWindowSurface(window_);
-  } else if (count > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, strips, count);
-  }
 }
 
 bool SdlHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
