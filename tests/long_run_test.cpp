@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/kalvendo.hpp"
-#include "long_run_script.hpp"
 #include "support/fixture.hpp"
+#include "support/long_run_script.hpp"
 
 namespace kalvendo::testing {
 namespace {
@@ -136,7 +136,7 @@ TEST_F(LongRunTest, DatesAtTheEdges) {
        "2001",
        {"1 дней со дня рождения", "Ваше состояние на 2/3/2001:", "- физический подъем",
         "- эмоциональный подъем", "- интеллектуальный подъем"}},
-      {"2001", "29/2", "1/3", "2001", {"Даты рождения 29/2/2001 не существует"}},
+      {"2001", "29/2", "1/3", "2001", {"Дата 1/3/2001 не считается: за 29/2/2001 следует 2 марта"}},
       {"2001",
        "29/2",
        "29/2",

@@ -22,7 +22,7 @@ source "$(dirname "$0")/../xvfb_common.sh"
 require_tools sway swaymsg wtype grim xdotool tmux python3 timeout
 
 today='2026-12-22 10:00:00'
-app_id=example.kalvendo.kalvendo
+app_id=org.example.kalvendo
 # sway's own directory, which its user must reach through ours.
 chmod 711 "$work"
 sway_dir=$work/sway

@@ -17,7 +17,7 @@ std::string KittyImage(const pc::Surface& picture, int top, int height, int id) 
   rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const pc::Rgb c = pc::kPalette[picture.At(x, top + y) & 15];
+      const pc::Rgb c = pc::kPalette[top + y < picture.Height() ? picture.At(x, top + y) & 15 : 0];
       rgb += static_cast<char>(c.r);
       rgb += static_cast<char>(c.g);
       rgb += static_cast<char>(c.b);
@@ -54,8 +54,15 @@ std::string KittyImage(const pc::Surface& picture, int top, int height, int id) 
   return out;
 }
 
-std::string KittyDelete(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
+namespace {
 
-std::string KittyDeleteAll() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
+// The delete command for the images `which` picks, with no reply.
+std::string Delete(const std::string& which) { return "\x1b_Ga=d," + which + ",q=2\x1b\\"; }
+
+}  // namespace
+
+std::string KittyDelete(int id) { return Delete("d=I,i=" + std::to_string(id)); }
+
+std::string KittyDeleteAll() { return Delete("d=A"); }
 
 }  // namespace kalvendo::hosts
