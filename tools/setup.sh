@@ -24,6 +24,7 @@ if [ "$mode" = test ]; then
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
     dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
     openbox xclip x11-apps fiu-utils stress-ng
+    sway wtype grim xwayland libegl-mesa0 libgl1-mesa-dri
     tmux xterm mlterm libsixel-bin locales
     emscripten chromium chromium-driver python3 python3-selenium firefox-esr
   )

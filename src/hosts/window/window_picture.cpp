@@ -1,0 +1,132 @@
+// Showing the picture in the window: the rows that changed since the last
+// present, scaled by the shared scaler straight into the window's surface (a
+// blinking prompt costs a strip of the window, not the whole of it), and the
+// full screen's notice drawn over it.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+
+#include "hosts/common/changed_rows.hpp"
+#include "hosts/common/scaler.hpp"
+#include "hosts/window/sdl_host.hpp"
+#include "pc/fonts/fonts.hpp"
+
+namespace kalvendo::hosts {
+
+void SdlHost::Present(const pc::Frame& frame) {
+  if (window_ == nullptr || window_lost_) return;
+  const pc::Surface& surface = frame.surface;
+  shown_console_ = frame.console;
+  if (surface.Width() != width_ || surface.Height() != height_) return;
+  const RowSpan changed = CopyChangedRows(surface, shown_);
+  if (changed.first <= changed.last) DrawRows(changed.first, changed.last, false);
+}
+
+void SdlHost::Redraw() {
+  if (window_ != nullptr && !window_lost_) DrawRows(0, height_ - 1, true);
+}
+
+void SdlHost::DrawRows(int first, int last, bool whole_window) {
+  // SDL makes the surface anew after a resize, so it is asked for every time.
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (target == nullptr) return;
+  // The window as the X server has it, which SDL's surface may exceed.
+  const int real_width = x11_.RealWidth(), real_height = x11_.RealHeight();
+  const int target_width = real_width > 0 ? std::min(target->w, real_width) : target->w;
+  const int target_height = real_height > 0 ? std::min(target->h, real_height) : target->h;
+  const PictureRect rect = FitPicture(width_, height_, target_width, target_height);
+  const PictureRect& before = scaler_.Rect();
+  if (rect.x != before.x || rect.y != before.y || rect.width != before.width ||
+      rect.height != before.height) {
+    whole_window = true;
+  }
+  scaler_.Prepare(width_, height_, rect);
+
+  // Rare pixel formats: draw into a 32-bit copy and let SDL convert it.
+  SDL_Surface* canvas = target;
+  if (target->format->BytesPerPixel != 4) {
+    if (staging_ == nullptr || staging_->w != target->w || staging_->h != target->h) {
+      SDL_FreeSurface(staging_);
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (staging_ == nullptr) return;
+    }
+    canvas = staging_;
+  }
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] =
+        SDL_MapRGB(canvas->format, pc::kPalette[i].r, pc::kPalette[i].g, pc::kPalette[i].b);
+  }
+  if (whole_window) {
+    SDL_FillRect(canvas, nullptr, colours[0]);
+    first = 0;
+    last = height_ - 1;
+  }
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  const RowSpan span =
+      scaler_.DrawRows(shown_.data(), colours, static_cast<uint32_t*>(canvas->pixels),
+                       static_cast<size_t>(canvas->pitch) / 4, first, last);
+  // On top of the picture, in the window only: never in shown_.
+  const SDL_Rect notice = DrawNotice(canvas, colours);
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+
+  SDL_Rect strips[2] = {{rect.x, span.first, rect.width, span.last - span.first + 1}, notice};
+  int count = 0;
+  for (const SDL_Rect& strip : strips) {
+    if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
+  }
+  if (canvas != target) {
+    if (whole_window) {
+      SDL_BlitSurface(canvas, nullptr, target, nullptr);
+    } else {
+      for (int i = 0; i < count; ++i) {
+        SDL_Rect to = strips[i];
+        SDL_BlitSurface(canvas, &strips[i], target, &to);
+      }
+    }
+  }
+  if (whole_window) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (count > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, strips, count);
+  }
+}
+
+// The notice goes in the margin beside the picture when that holds 16
+// characters a line, else over the picture's top left corner; in the
+// picture's pixel size, white on black, wrapped at the box's width.
+SDL_Rect SdlHost::DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>& colours) {
+  if (notice_.empty()) return SDL_Rect{0, 0, 0, 0};
+  const PictureRect& rect = scaler_.Rect();
+  const int scale = std::max(1, rect.height / std::max(1, height_));
+  const int cell_width = 8 * scale, cell_height = 16 * scale;
+  int columns = rect.x / cell_width - 1;
+  if (columns < 16) columns = std::max(1, canvas->w / cell_width / 2);
+  const int length = static_cast<int>(notice_.size());
+  const int lines = (length + columns - 1) / columns;
+  SDL_Rect box{0, 0, (std::min(length, columns) + 1) * cell_width, (lines + 1) * cell_height};
+  box.w = std::min(box.w, canvas->w);
+  box.h = std::min(box.h, canvas->h);
+  SDL_FillRect(canvas, &box, colours[0]);
+  auto* pixels = static_cast<uint32_t*>(canvas->pixels);
+  const size_t pitch = static_cast<size_t>(canvas->pitch) / 4;
+  for (int i = 0; i < length; ++i) {
+    const int left = cell_width / 2 + (i % columns) * cell_width;
+    const int top = cell_height / 2 + (i / columns) * cell_height;
+    const uint8_t* glyph =
+        pc::fonts::kCell16[static_cast<uint8_t>(notice_[static_cast<size_t>(i)])];
+    for (int y = 0; y < cell_height && top + y < box.h; ++y) {
+      for (int x = 0; x < cell_width && left + x < box.w; ++x) {
+        if ((glyph[y / scale] & (0x80 >> (x / scale))) != 0) {
+          pixels[static_cast<size_t>(top + y) * pitch + static_cast<size_t>(left + x)] =
+              colours[15];
+        }
+      }
+    }
+  }
+  return box;
+}
+
+}  // namespace kalvendo::hosts
