@@ -1,0 +1,31 @@
+// The entry's needs on POSIX: argv as it is, standard streams as bytes, and
+// the window, else the terminal (host_choice.hpp).
+#include <cstdio>
+
+#include "hosts/entry.hpp"
+#include "hosts/host_choice.hpp"
+#include "hosts/posix/posix_host.hpp"
+
+namespace kalvendo::hosts {
+
+namespace {
+
+bool Write(std::FILE* stream, std::string_view utf8) {
+  const bool all = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+  return std::fflush(stream) == 0 && all && !std::ferror(stream);
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+pc::HostDate SystemToday() { return PosixToday(); }
+
+bool WriteStdout(std::string_view utf8) { return Write(stdout, utf8); }
+bool WriteStderr(std::string_view utf8) { return Write(stderr, utf8); }
+
+std::unique_ptr<pc::Host> MakeInteractiveHost() { return std::make_unique<HostChoice>(); }
+
+}  // namespace kalvendo::hosts
