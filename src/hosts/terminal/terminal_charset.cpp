@@ -17,7 +17,9 @@ std::unique_ptr<TerminalCharset> TerminalCharset::FromLocale() {
   if (locale == static_cast<locale_t>(0)) return nullptr;
   const std::string codeset = nl_langinfo_l(CODESET, locale);
   freelocale(locale);
-  static constexpr const char* kCyrillic[] = {"KOI8-R", "KOI8-U", "CP1251", "CP866", "ISO-8859-5"};
+  // (glibc names CP866 IBM866.)
+  static constexpr const char* kCyrillic[] = {"KOI8-R", "KOI8-U", "CP1251",
+                                              "CP866",  "IBM866", "ISO-8859-5"};
   bool known = false;
   for (const char* name : kCyrillic) known = known || strcasecmp(codeset.c_str(), name) == 0;
   if (!known) return nullptr;
