@@ -10,10 +10,6 @@ namespace kalvendo::hosts {
 
 namespace {
 
-bool Write(std::FILE* stream, std::string_view utf8) {
-  const bool all = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
-  return std::fflush(stream) == 0 && all && !std::ferror(stream);
-}
 
 }  // namespace
 
@@ -23,8 +19,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 pc::HostDate SystemToday() { return PosixToday(); }
 
-bool WriteStdout(std::string_view utf8) { return Write(stdout, utf8); }
-bool WriteStderr(std::string_view utf8) { return Write(stderr, utf8); }
+bool WriteStdout(std::string_view utf8) {
+  return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size() &&
+         std::fflush(stdout) == 0;
+}
+
+bool WriteStderr(std::string_view utf8) {
+  return std::fprintf(stderr, "%.*s", static_cast<int>(utf8.size()), utf8.data()) >= 0;
+}
 
 std::unique_ptr<pc::Host> MakeInteractiveHost() { return std::make_unique<HostChoice>(); }
 

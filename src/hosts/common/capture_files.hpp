@@ -1,6 +1,7 @@
-// The little of the file system that screenshots need, given once for POSIX
-// (capture_posix.cpp) and once for Windows (capture_windows.cpp), so that
-// capture.cpp names and writes the files the same way on both.
+// The little of the file system that screenshots and the entry's --png
+// need, files named in UTF-8, given once for POSIX (capture_posix.cpp) and
+// once for Windows (capture_windows.cpp), so that capture.cpp names and
+// writes the files the same way on both.
 #pragma once
 
 #include <cstdio>
@@ -25,6 +26,9 @@ enum class NewFile { kCreated, kExists, kFailed };
 // link left in its place), open for writing in binary; kFailed with the
 // system's reason.
 NewFile CreateNewFile(const std::string& path, std::FILE*& file, std::string& why);
+// Creates or empties the file, open for writing in binary; nullptr with
+// errno set on failure.
+std::FILE* OpenForWriting(const std::string& path);
 void RemoveFile(const std::string& path);
 
 }  // namespace kalvendo::hosts

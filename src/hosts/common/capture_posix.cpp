@@ -94,6 +94,8 @@ NewFile CreateNewFile(const std::string& path, std::FILE*& file, std::string& wh
   return NewFile::kFailed;
 }
 
+std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wbe"); }
+
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
 }  // namespace kalvendo::hosts

@@ -85,6 +85,8 @@ NewFile CreateNewFile(const std::string& path, std::FILE*& file, std::string& wh
   return NewFile::kFailed;
 }
 
+std::FILE* OpenForWriting(const std::string& path) { return _wfopen(Wide(path).c_str(), L"wb"); }
+
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
 }  // namespace kalvendo::hosts
