@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../tests/long_run_script.hpp"
 #include "app/kalvendo.hpp"
+#include "support/long_run_script.hpp"
 
 namespace {
 

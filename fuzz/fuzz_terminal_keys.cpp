@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pieces.Flush(in_pieces);
   Check(Same(at_once, in_pieces), "the keys depend on where the reads were cut");
+  Check(whole.TakeActions() == pieces.TakeActions(),
+        "the host's own keys depend on where the reads were cut");
 
   for (const HostEvent& event : at_once) {
     Check(event.kind == EventKind::kKey || event.kind == EventKind::kCtrlBreak,

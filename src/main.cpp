@@ -2,7 +2,9 @@
 // without touching any display or the keyboard; otherwise runs the program
 // in its window, or in the terminal where no window system is there (see
 // host_choice.hpp).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "hosts/host_choice.hpp"
 #include "hosts/posix/posix_host.hpp"
 #include "hosts/script/script_host.hpp"
+#include "pc/keys.hpp"
 #include "pc/surface.hpp"
 #include "text/cp866.hpp"
 
@@ -27,16 +30,39 @@ using namespace kalvendo;
 // How long the picture of --report --png lets the end-of-pass prompt blink
 // before it is taken: as the golden screens of the same passes are.
 constexpr int64_t kBlinkBeforePictureMs = 1000;
-constexpr uint8_t kEsc = 27;
-
-int Print(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-}
 
 int Complain(const std::string& line, int status) {
   std::fprintf(stderr, "kalvendo: %s\n", line.c_str());
   return status;
+}
+
+// ": " and the system's words for the error, when there is one.
+std::string Reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : ""; }
+
+// A closed or full standard output is said as GNU tools say it, with status
+// 1: a script must not take a missing report for an empty one.
+int Print(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return 0;
+  return Complain("write error" + Reason(errno), 1);
+}
+
+// The picture into the file, which is removed again when a write fails, so
+// that no partial PNG is left to be taken for a picture.
+int WritePngFile(const pc::Surface& picture, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wbe");
+  if (file == nullptr) return Complain("could not write '" + path + "'" + Reason(errno), 1);
+  errno = 0;
+  bool written = pc::WritePng(picture, file);
+  int error = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written) return 0;
+  std::remove(path.c_str());
+  return Complain("could not write '" + path + "'" + Reason(error), 1);
 }
 
 // The pass the person would type, on the scripted host, taken as the
@@ -45,14 +71,11 @@ int WritePicture(const CommandLine& command_line, hosts::ScriptHost& host, Calen
                  CalendarDate target, CalendarDate today) {
   host.Type(PassKeys(birth, target, SameDate(target, today)))
       .Pause(kBlinkBeforePictureMs)
-      .Key(kEsc);
+      .Key(pc::kEsc);
   const int status = Run(host, command_line.language);
   if (status != 0)
     return Complain("the pass for the picture ended with status " + std::to_string(status), 1);
-  if (!pc::WritePng(host.LastPresented(), command_line.png_path)) {
-    return Complain("could not write '" + command_line.png_path + "'", 1);
-  }
-  return 0;
+  return WritePngFile(host.LastPresented(), command_line.png_path);
 }
 
 int Report(const CommandLine& command_line) {

@@ -5,8 +5,10 @@
 # sees the end at once instead of waiting for ever. Each case runs a test
 # script with its output on a pipe, waits until its helpers run, signals the
 # script (or its whole job), then expects the pipe closed and no process of
-# that run left within 30 s (a bound a loaded machine keeps; a hang is for ever).
-# Last, the terminal test runs to its end and must leave nothing running.
+# that run left soon after (a tool the script waits on ends at its own time
+# limit, 20 s; a hang is for ever).
+# A tool the script runs (xdotool, a capture) goes with it too, however it
+# ends. Last, the terminal test runs to its end and must leave nothing running.
 #
 # usage: helpers_die.sh KALVENDO SHARP_COMPARE CLOSE_WINDOW POINTER_SHOWN
 #                       PRETEND_WM GOLDEN_DIR TERMINAL_GOLDEN_DIR
@@ -23,14 +25,15 @@ require_tools setsid
 # found after its parent is gone.
 mark_prefix=kalvendo-helpers-die-$$
 # marked PATTERN: "pid name" of each process whose mark matches PATTERN.
+# (One grep over all of them: on a loaded machine a grep per process takes
+# so long that a helper living a second or two is missed.)
 marked() {
   local environ pid
-  for environ in /proc/[0-9]*/environ; do
+  while read -r environ; do
     pid=${environ#/proc/}
     pid=${pid%/environ}
-    grep -qzx "KALVENDO_TEST_MARK=$1" "$environ" 2>/dev/null &&
-      echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null)"
-  done
+    echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null)"
+  done < <(grep -lzx "KALVENDO_TEST_MARK=$1" /proc/[0-9]*/environ 2>/dev/null)
   return 0
 }
 # Whatever a failed case left behind is ended here, by its id.
@@ -48,6 +51,13 @@ in_run() {
   exec setsid env --default-signal=INT,TERM,HUP TMPDIR="$dir" KALVENDO_TEST_MARK="$mark" "$@"
 }
 run_window() { in_run bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"; }
+# The same with an X tool that hangs and ignores INT and TERM, as a capture
+# waiting on a server that holds a grab does: it must go with the test too.
+stubs=$work/stubs
+mkdir "$stubs"
+printf '%s\n' '#!/bin/bash' "trap '' INT TERM HUP" 'while :; do sleep 0.2; done' >"$stubs/xdotool"
+chmod +x "$stubs/xdotool"
+run_window_stuck() { in_run env PATH="$stubs:$PATH" bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"; }
 run_terminal() { in_run bash "$tests/terminal/kalvendo_terminal.sh" "${terminal_args[@]}"; }
 
 # A run killed outright cannot remove what libfaketime kept for its
@@ -98,7 +108,7 @@ run_case() {
   [[ $target == group ]] && victim=-$script_pid
   kill -"$signal" -- "$victim" 2>/dev/null ||
     fail "$script ended before SIG$signal reached it: $(ps -o pid,pgid,args -e | grep -F "$mark" ; cat "$dir/output")"
-  wait_for "$script after SIG$signal to end" 300 process_exited "$script_pid"
+  wait_for "$script after SIG$signal to end" 600 process_exited "$script_pid"
   for ((try = 0; try < 300; try++)); do
     if pipe_closed && nothing_left; then
       remove_new_clock_files
@@ -116,6 +126,8 @@ cases=(
   "window TERM script Xvfb openbox"
   "window INT group Xvfb openbox"
   "window KILL script Xvfb openbox"
+  "window_stuck INT group Xvfb xdotool"
+  "window_stuck KILL script Xvfb xdotool"
   "terminal TERM script tmux:"
   "terminal HUP group tmux:"
   "terminal KILL script tmux:"

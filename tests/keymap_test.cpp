@@ -71,6 +71,28 @@ TEST(KeymapTest, KeysGiveThePcCodes) {
   }
 }
 
+TEST(KeymapTest, EachFunctionAndCursorKeyAloneGivesItsScanCode) {
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"F1", 59},        {"F2", 60},         {"F3", 61},   {"F4", 62},        {"F5", 63},
+      {"F6", 64},        {"F7", 65},         {"F8", 66},   {"F9", 67},        {"F10", 68},
+      {"F11", 133},      {"F12", 134},       {"Home", 71}, {"ArrowUp", 72},   {"PageUp", 73},
+      {"ArrowLeft", 75}, {"ArrowRight", 77}, {"End", 79},  {"ArrowDown", 80}, {"PageDown", 81},
+      {"Insert", 82},    {"Delete", 83},
+  };
+  for (const auto& c : cases) {
+    HostEvent event;
+    ASSERT_TRUE(KeyDownEvent(KeyFromCodeName(c.name), {}, event)) << c.name;
+    EXPECT_TRUE(event.extended) << c.name;
+    EXPECT_EQ(event.code, c.code) << c.name;
+    // The cursor block gives the same code with Shift; a function key another.
+    ASSERT_TRUE(KeyDownEvent(KeyFromCodeName(c.name), {true, false, false, false}, event));
+    EXPECT_EQ(event.code == c.code, c.name[0] != 'F') << c.name << " with Shift";
+  }
+}
+
 TEST(KeymapTest, TextBecomesCodePage866Keys) {
   std::vector<HostEvent> keys;
   // Cyrillic, a character without a cp866 form, a control, broken UTF-8.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/kalvendo.hpp"
-#include "long_run_script.hpp"
 #include "support/fixture.hpp"
+#include "support/long_run_script.hpp"
 
 namespace kalvendo::testing {
 namespace {

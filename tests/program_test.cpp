@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "app/kalvendo.hpp"
-#include "golden.hpp"
 #include "support/fixture.hpp"
+#include "support/golden.hpp"
 
 namespace kalvendo::testing {
 namespace {

@@ -99,6 +99,23 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
   }
 }
 
+// Ctrl+L redraws the screen and gives the program nothing; with Alt it is
+// Alt+L. Alt+Enter is the terminal's own: neither the program's nor the
+// host's.
+TEST(TerminalKeysTest, CtrlLIsTheHostsRedraw) {
+  TerminalKeyDecoder decoder;
+  std::vector<HostEvent> events;
+  decoder.Feed(
+      "a\x0c"
+      "b\x1b\x0c\x1b\r\x0c",
+      events);
+  decoder.Flush(events);
+  EXPECT_EQ(Describe(events), "97 98 0,38");
+  EXPECT_EQ(decoder.TakeActions(), (std::vector<hosts::HostAction>{hosts::HostAction::kRedraw,
+                                                                   hosts::HostAction::kRedraw}));
+  EXPECT_TRUE(decoder.TakeActions().empty()) << "each action is taken once";
+}
+
 // Reads with the Esc wait running out after each.
 TEST(TerminalKeysTest, TheWaitEndsAnEscAStringAndNothingElse) {
   const struct {

@@ -70,7 +70,7 @@ faketime_library() {
 
 require_tools() {
   local tool missing=()
-  for tool in setpriv "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  for tool in setpriv timeout "$@"; do type -P "$tool" >/dev/null || missing+=("$tool"); done
   ((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
 }
 
@@ -134,7 +134,7 @@ no_window_why() {
   {
     xwininfo -root -children 2>&1 | sed -n '/children/,$p'
     if command -v gdb >/dev/null && ! process_exited "$app_pid"; then
-      timeout 30 gdb -p "$app_pid" -batch -ex "bt 20" 2>&1 | grep '^#'
+      bounded 30 gdb -p "$app_pid" -batch -ex "bt 20" 2>&1 | grep '^#'
     fi
   } >"$work/no-window.log" 2>&1 || true
   printf '%s\n' "$state"
@@ -150,6 +150,46 @@ wait_exit() {
   wait_for "the program to exit" 100 process_exited "$1"
   status=0
   wait "$1" || status=$?
+}
+
+# bounded SECONDS COMMAND...: runs a tool the script waits for (an X client,
+# a picture converter, a debugger) so that it ends with the script and
+# within SECONDS: the tool and its timeout each get the parent-death signal,
+# so a script that is killed takes them along, and a tool that ignores the
+# timeout's TERM is killed 5 s later. --foreground keeps the tool in the
+# script's process group: in a background one, a message of its to a
+# terminal with tostop would stop it, and a Ctrl+C to the job reaches it.
+bounded() {
+  local limit=$1
+  shift
+  setpriv --pdeathsig KILL timeout --foreground --kill-after=5 "$limit" \
+    setpriv --pdeathsig KILL "$@"
+}
+# The X tools by their own names, each bounded: a call that waits on a
+# server that hangs, or on one that now has a lost server's display number,
+# ends all the same. (A limit of its own: bounded SECONDS TOOL ...)
+xdotool() { bounded 20 xdotool "$@"; }
+xclip() { bounded 20 xclip "$@"; }
+xprop() { bounded 20 xprop "$@"; }
+xwininfo() { bounded 20 xwininfo "$@"; }
+setxkbmap() { bounded 20 setxkbmap "$@"; }
+# import with a window that is gone (or a display number that another server
+# now has) picks a window interactively and holds a grab on that server;
+# xwd -id never asks.
+import() { fail "import can turn interactive: capture_window or capture_screen instead"; }
+
+# capture_window WINDOW FILE: the window's picture as a PNG.
+capture_window() {
+  bounded 20 xwd -silent -id "$1" >"$work/capture.xwd" &&
+    bounded 60 convert "xwd:$work/capture.xwd" "$2"
+}
+# capture_screen FILE [CROP]: the whole screen's picture, or the CROP of it
+# (WxH+X+Y), as a PNG.
+capture_screen() {
+  local crop=()
+  [[ -n ${2-} ]] && crop=(-crop "$2" +repage)
+  bounded 20 xwd -silent -root >"$work/capture.xwd" &&
+    bounded 60 convert "xwd:$work/capture.xwd" "${crop[@]}" "$1"
 }
 
 # start_helper NAME COMMAND...: starts COMMAND in the background, its output

@@ -31,7 +31,7 @@ if [ "$mode" = test ]; then
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
     dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
-    openbox xclip
+    openbox xclip x11-apps fiu-utils stress-ng
     tmux xterm libsixel-bin locales
     emscripten chromium chromium-driver python3 python3-selenium
     "${windows_packages[@]}"
@@ -42,6 +42,10 @@ fi
 [ "$mode" = windows ] && packages=("${windows_packages[@]}")
 
 bash "$top/tools/apt_install.sh" "${packages[@]}"
+# npm for the page's linter; a Node.js from elsewhere often brings its own.
+if [ "$mode" = test ] && ! command -v npm >/dev/null; then
+  bash "$top/tools/apt_install.sh" nodejs npm
+fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "$mode" = web ]; then
@@ -66,6 +70,17 @@ linux_options=(-DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF))
 [ "$mode" = test ] && linux_options+=(-DKALVENDO_WINDOWS_TESTS="$windows_dir")
 cmake -S "$top" -B "$build_dir" "${linux_options[@]}"
 cmake --build "$build_dir" -j"$jobs"
+
+if [ "$mode" = test ]; then
+  # ESLint for the page's script, as web/package-lock.json pins it, into the
+  # build tree (the configure put the package files there); npm's cache too.
+  lint_dir=$build_dir/web-lint
+  if ! cmp -s "$lint_dir/package-lock.json" "$lint_dir/node_modules/.installed-lock.json" 2>/dev/null; then
+    (cd "$lint_dir" && npm ci --ignore-scripts --no-audit --no-fund --no-update-notifier \
+      --cache "$lint_dir/npm-cache" --userconfig /dev/null)
+    cp "$lint_dir/package-lock.json" "$lint_dir/node_modules/.installed-lock.json"
+  fi
+fi
 
 case "$mode" in
   run) exec "$build_dir/kalvendo" ;;

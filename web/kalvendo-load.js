@@ -1,13 +1,46 @@
-// Loading the program: the WebAssembly module fetched and compiled here, so
-// that each way it can fail (no WebAssembly, a file the server does not give,
-// a site policy that forbids compiling WebAssembly, a damaged file) is told
-// on the line below the picture in plain words, with what to try. Then the
-// service worker that keeps the page for use offline.
+// Loading the program, and the line below the picture. An ordinary script
+// that runs before the page's modules: it starts fetching and compiling
+// kalvendo.wasm at once, loads emscripten's kalvendo.js, and tells each way
+// the load can fail in plain words with what to try (no WebAssembly, a file
+// the server does not give or gives as something else, a download that
+// stalls, a site policy that forbids compiling WebAssembly, a damaged file,
+// the page's own modules missing). Once the program runs, the service worker
+// that keeps the page for use offline.
 'use strict';
 
-(() => {
-  const page = KalvendoPage;
+window.KalvendoLoad = (() => {
   const reload = 'Reload the page; if it stays so, the site lacks some of Kalvendo\'s files.';
+  // A download that brings nothing for this long is given up.
+  const stallSeconds = 15;
+  const status = document.getElementById('status');
+  const again = document.getElementById('again');
+  document.getElementById('bar').hidden = false;
+
+  const load = {
+    state: 'loading',  // loading, running, ended or failed
+    setState(state, text) {
+      load.state = state;
+      document.body.dataset.state = state;
+      status.textContent = text;
+      again.hidden = state !== 'ended' && state !== 'failed';
+    },
+    fail(reason, advice) {
+      if (load.state === 'failed') return;
+      again.textContent = 'Reload';
+      load.setState('failed', 'Kalvendo could not start: ' + reason + '. ' + advice);
+    },
+    // Calls start once the program is ready to run.
+    whenReady(start) {
+      starter = start;
+      if (ready) starter();
+    },
+  };
+  let ready = false;
+  let starter = null;
+  again.addEventListener('click', () => {
+    if (load.state === 'failed') location.reload();
+  });
+  document.body.dataset.state = load.state;
 
   class LoadError extends Error {
     constructor(reason, advice) {
@@ -18,12 +51,12 @@
 
   let forbiddenByPolicy = false;
   document.addEventListener('securitypolicyviolation', (event) => {
-    if (/wasm|eval/.test(event.blockedURI)) forbiddenByPolicy = true;
+    if (/wasm|eval/.test(event.blockedURI) || /wasm|eval/.test(event.violatedDirective)) forbiddenByPolicy = true;
   });
 
   function explain(error) {
     if (error instanceof LoadError) return error;
-    if (forbiddenByPolicy || /Content Security Policy|wasm-eval|unsafe-eval/.test(String(error))) {
+    if (forbiddenByPolicy || /Content Security Policy|CSP|wasm-eval|unsafe-eval/.test(String(error))) {
       return new LoadError('this site\'s Content-Security-Policy does not allow WebAssembly',
                            'The site must allow it with \'wasm-unsafe-eval\' in script-src.');
     }
@@ -34,39 +67,79 @@
     return new LoadError('its file kalvendo.wasm is damaged (' + error.message + ')', reload);
   }
 
-  async function instantiate(imports) {
-    const response = await fetch('kalvendo.wasm', {credentials: 'same-origin'});
-    if (!response.ok) {
-      throw new LoadError(('the server did not give its file kalvendo.wasm (HTTP ' + response.status +
-                           ' ' + response.statusText).trim() + ')', reload);
+  // The module, fetched and compiled while kalvendo.js loads; a download
+  // that stalls is aborted.
+  async function compile() {
+    const aborter = new AbortController();
+    let stalled = false;
+    let watchdog = 0;
+    const watch = () => {
+      clearTimeout(watchdog);
+      watchdog = setTimeout(() => {
+        stalled = true;
+        aborter.abort();
+      }, stallSeconds * 1000);
+    };
+    watch();
+    try {
+      const response = await fetch('kalvendo.wasm', {credentials: 'same-origin', signal: aborter.signal});
+      if (!response.ok) {
+        throw new LoadError(('the server did not give its file kalvendo.wasm (HTTP ' + response.status + ' ' +
+                             response.statusText).trim() + ')', reload);
+      }
+      // Each piece that comes puts the watchdog back.
+      const body = response.body.pipeThrough(new TransformStream({
+        transform(chunk, controller) {
+          watch();
+          controller.enqueue(chunk);
+        },
+      }));
+      // Compiled while it downloads where the server says what it is.
+      if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm') {
+        return await WebAssembly.compileStreaming(new Response(body, {headers: {'Content-Type': 'application/wasm'}}));
+      }
+      return await WebAssembly.compile(await new Response(body).arrayBuffer());
+    } catch (error) {
+      if (stalled) {
+        throw new LoadError('its file kalvendo.wasm stopped coming (nothing came for ' + stallSeconds + ' seconds)',
+                            'Check the network connection and reload the page.');
+      }
+      throw error;
+    } finally {
+      clearTimeout(watchdog);
     }
-    // Compiled while it downloads where the server says what it is.
-    if (WebAssembly.instantiateStreaming &&
-        response.headers.get('Content-Type') === 'application/wasm') {
-      return WebAssembly.instantiateStreaming(response, imports);
-    }
-    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
   }
 
-  if (page.state === 'failed') return;  // a malformed test date
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    page.fail('this browser does not run WebAssembly',
+    load.fail('this browser does not run WebAssembly',
               'Open the page in a current Firefox, Chrome, Edge or Safari with WebAssembly on.');
-    return;
+    return load;
   }
 
+  const compiled = compile();
+  compiled.catch((error) => {
+    const why = explain(error);
+    load.fail(why.message, why.advice);
+  });
+  let instantiating = false;
   window.Module = {
     instantiateWasm(imports, receive) {
-      instantiate(imports).then((result) => receive(result.instance), (error) => {
-        const why = explain(error);
-        page.fail(why.message, why.advice);
-      });
+      instantiating = true;
+      compiled.then((module) => WebAssembly.instantiate(module, imports))
+          .then((instance) => receive(instance), (error) => {
+            const why = explain(error);
+            load.fail(why.message, why.advice);
+          });
       return {};
     },
     onAbort(what) {
-      if (page.state === 'loading') page.fail('it stopped while loading (' + what + ')', reload);
+      if (load.state === 'loading') load.fail('it stopped while loading (' + what + ')', reload);
     },
-    onRuntimeInitialized: page.start,
+    onRuntimeInitialized() {
+      ready = true;
+      if (starter && load.state === 'loading') starter();
+      keepForOffline();
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
   };
@@ -74,13 +147,41 @@
   const script = document.createElement('script');
   script.src = 'kalvendo.js';
   script.async = true;
-  script.onerror = () => page.fail('the server did not give its file kalvendo.js', reload);
+  script.onerror = () => load.fail('the server did not give its file kalvendo.js', reload);
+  // A file that is not the program (a host's page for missing files) or is
+  // cut short runs without asking for its WebAssembly.
+  script.onload = () => {
+    if (!instantiating) load.fail('its file kalvendo.js is not Kalvendo\'s program or is cut short', reload);
+  };
   document.body.append(script);
 
-  // Offline use and installing as an app; pages opened from a file have none.
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    navigator.serviceWorker.register('kalvendo-sw.js').catch((error) => {
+  // The page's modules run before this event; a module missing, or served
+  // as something else, leaves the page without its part.
+  document.addEventListener('DOMContentLoaded', () => {
+    if (!window.KalvendoPage) load.fail('its file kalvendo-page.js or one it imports did not load', reload);
+  });
+
+  // Offline use and installing as an app, registered once the page has its
+  // files, so a first visit downloads each once; pages opened from a file
+  // have none. A new release's worker waits until this page has loaded, so
+  // no load mixes two releases.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    const offer = (worker) => {
+      if (worker) worker.postMessage('take over');
+    };
+    navigator.serviceWorker.register('kalvendo-sw.js').then((registration) => {
+      offer(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed') offer(worker);
+        });
+      });
+    }, (error) => {
       console.warn('Kalvendo will not work offline: ' + error);
     });
   }
+
+  return load;
 })();

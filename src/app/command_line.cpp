@@ -37,7 +37,8 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 if all went well; 1 if --report's DATE cannot be counted\n"
     "from BIRTH (earlier than it, a day that does not exist, or more than 65535\n"
-    "days later); 2 for a bad command line. See kalvendo(1) for the others.\n"
+    "days later) or the output cannot be written; 2 for a bad command line.\n"
+    "See kalvendo(1) for the others.\n"
     "\n"
     "Kalvendo home page: <https://kalvendo.example/>\n"
     "Report bugs to: <https://kalvendo.example/issues>\n";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/crt.hpp"
+#include "pc/keys.hpp"
 #include "pc/runtime.hpp"
 #include "text/cp866.hpp"
 #include "text/strings.hpp"
@@ -22,9 +23,11 @@ constexpr size_t kMaxNumberToken = 32;
 uint8_t question_x = 1;
 uint8_t question_y = 1;
 
-KeySet MakeSet(std::initializer_list<uint8_t> codes) {
+// The key and the letters (UTF-8) as code page 866 keys.
+KeySet MakeSet(uint8_t key, std::string_view letters) {
   KeySet set;
-  for (uint8_t code : codes) set.set(code);
+  set.set(key);
+  for (const char letter : Cp866(letters)) set.set(static_cast<uint8_t>(letter));
   return set;
 }
 
@@ -51,13 +54,15 @@ void WipeAnswer(int field_x, int& field_y, size_t typed_length) {
 
 }  // namespace
 
+// Enter or Y for yes, Esc or N for no: either case, and the letters on
+// those keys of a Russian layout too.
 const KeySet& YesNoKeys() {
-  static const KeySet keys = MakeSet({13, 27, 78, 89, 110, 121, 141, 146, 173, 226});
+  static const KeySet keys = YesKeys() | MakeSet(kEsc, "NnТт");
   return keys;
 }
 
 const KeySet& YesKeys() {
-  static const KeySet keys = MakeSet({13, 89, 121, 141, 173});
+  static const KeySet keys = MakeSet(kEnter, "YyНн");
   return keys;
 }
 

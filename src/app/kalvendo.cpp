@@ -10,6 +10,7 @@
 #include "app/texts.hpp"
 #include "pc/crt.hpp"
 #include "pc/graph.hpp"
+#include "pc/keys.hpp"
 #include "pc/runtime.hpp"
 #include "text/cp866.hpp"
 
@@ -18,8 +19,6 @@ namespace kalvendo {
 using namespace pc;
 
 namespace {
-
-constexpr uint8_t kEsc = 27;
 
 struct ProgramState {
   CalendarDate BirthDate;

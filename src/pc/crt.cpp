@@ -11,6 +11,7 @@
 #include "pc/graph.hpp"
 #include "pc/halt.hpp"
 #include "pc/host.hpp"
+#include "pc/keys.hpp"
 #include "text/cp866.hpp"
 
 namespace kalvendo::pc {
@@ -97,15 +98,15 @@ void LineFeed() {
 
 void PutChar(uint8_t ch) {
   switch (ch) {
-    case 7:  // bell: a PC beeps; we stay silent
+    case '\a':  // bell: a PC beeps; we stay silent
       return;
-    case 8:
+    case '\b':
       if (con.x > 0) --con.x;
       return;
-    case 10:
+    case '\n':
       LineFeed();
       return;
-    case 13:
+    case '\r':
       con.x = 0;
       return;
     default:
@@ -211,25 +212,25 @@ std::string EditLine() {
     if (key.second_half) continue;
     const uint8_t ch = key.code;
     switch (ch) {
-      case 13:
+      case kEnter:
         WriteRaw("\r\n");
         con.previous_line = line;
         return line;
-      case 8:
-      case 19:  // Ctrl-S
+      case kBackspace:
+      case CtrlLetter('S'):
         EraseChars(line, 1);
         break;
-      case 27:
-      case 1:  // Ctrl-A
-      case 127:
+      case kEsc:
+      case CtrlLetter('A'):
+      case kCtrlBackspace:
         EraseChars(line, line.size());
         break;
-      case 4:  // Ctrl-D: the next character of the previous line
+      case CtrlLetter('D'):  // the next character of the previous line
         if (line.size() < con.previous_line.size()) {
           AppendChars(line, std::string_view(con.previous_line).substr(line.size(), 1));
         }
         break;
-      case 6:  // Ctrl-F: the rest of the previous line
+      case CtrlLetter('F'):  // the rest of the previous line
         if (line.size() < con.previous_line.size()) {
           AppendChars(line, std::string_view(con.previous_line).substr(line.size()));
         }
@@ -316,7 +317,7 @@ uint8_t ReadKey() {
         return 0;
       }
       for (char c : Utf8ToCp866(utf8)) con.keys.push_back({static_cast<uint8_t>(c), false});
-      con.keys.push_back({13, false});
+      con.keys.push_back({kEnter, false});
     }
   }
   return NextKey().code;

@@ -11,10 +11,13 @@ usage: kalvendo_cli.py --program BIN --golden-compare BIN --golden-dir DIR
 """
 
 import argparse
+import ctypes
+import errno
 import glob
 import json
 import math
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -23,6 +26,7 @@ import tempfile
 TRY_HELP = "Try 'kalvendo --help' for more information."
 FORMS = "(YYYY-MM-DD, DD/MM/YYYY or DD.MM.YYYY)"
 TODAY = "2026-12-22 12:00:00"  # what libfaketime makes today for the runs that need one
+FIU_RUN = "/usr/bin/fiu-run"
 FAKETIME_LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
 PERIODS = {"physical": 23, "emotional": 28, "intellectual": 33}
 RUSSIAN_STATES = {
@@ -49,9 +53,28 @@ def julian_day(year, month, day):
     return day + (153 * m + 2) // 5 + 365 * y + y // 4 - 32083
 
 
-def run(program, *args, today=False, cwd=None):
+LIBC = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def die_with_test():
+    """Run in each child before it starts: killed when this test ends, however
+    it ends (the subprocess timeout covers only a test that is still running)."""
+    LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def run(program, *args, today=False, cwd=None, stdout_closed=False, writes_fail=False):
+    """The program's status, output and errors. stdout_closed runs it with its
+    standard output closed; writes_fail with every write failing as on a full
+    disk (libfiu: this machine may have no /dev/full, nor a way to mount a
+    full file system)."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     command = [program, *args]
+    if writes_fail:
+        command = [FIU_RUN, "-x", *(arg for point in ("stdio/rw/fwrite", "stdio/gp/fputs", "io/rw/write")
+                                    for arg in ("-c", f"enable name=posix/{point},failinfo={errno.ENOSPC}")),
+                   *command]
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     if today:
         # libfaketime preloaded by hand: the faketime wrapper keeps a semaphore
         # in /dev/shm named by its process id, which a killed run leaves behind
@@ -61,8 +84,12 @@ def run(program, *args, today=False, cwd=None):
         env["LD_PRELOAD"] = FAKETIME_LIBRARY
         env["FAKETIME"] = "@" + TODAY
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    def start():
+        die_with_test()
+        if stdout_closed:
+            os.close(1)
     done = subprocess.run(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=30)
+                          timeout=30, preexec_fn=start)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
 
@@ -230,13 +257,29 @@ def check_pictures(program, golden_compare, golden_dir, work):
         check(png_size(picture) == (640, 480), f"{dates} --png: the picture is {png_size(picture)}")
         actual = os.path.join(os.getcwd(), f"kalvendo_cli-{golden}-ACTUAL.png")
         compared = subprocess.run([golden_compare, picture, os.path.join(golden_dir, golden + ".png"), actual],
-                                  capture_output=True, text=True)
+                                  capture_output=True, text=True, timeout=60, preexec_fn=die_with_test)
         check(compared.returncode == 0, f"{dates} --png is not {golden}: {compared.stderr.strip()}")
         os.remove(picture)
+
+
+def check_write_errors(program, work):
+    """Output that cannot be written is an error with its reason and status
+    1, never a silent success; a picture that could not be written whole is
+    not left behind."""
+    full = "No space left on device"
+    for args in (["--report", "1975-11-17", "2000-01-01"], ["--report", "1975-11-17", "2000-01-01", "--json"],
+                 ["--help"], ["--version"]):
+        for how, reason in (("stdout_closed", "Bad file descriptor"), ("writes_fail", full)):
+            status, out, err = run(program, *args, **{how: True})
+            check((status, err) == (1, f"kalvendo: write error: {reason}\n"),
+                  f"{args} with {how}: status {status}, errors {err!r}")
+    picture = os.path.join(work, "full.png")
     where = os.path.join(work, "no such directory", "pass.png")
-    status, out, err = run(program, "--report", "1975-11-17", "--png", where)
-    check((status, out, err) == (1, "", f"kalvendo: could not write '{where}'\n"),
-          f"--png into a missing directory: status {status}, errors {err!r}")
+    for where, reason, writes_fail in ((where, "No such file or directory", False), (picture, full, True)):
+        status, out, err = run(program, "--report", "1975-11-17", "--png", where, writes_fail=writes_fail)
+        check((status, out, err) == (1, "", f"kalvendo: could not write '{where}': {reason}\n"),
+              f"--png {where}: status {status}, errors {err!r}")
+        check(not os.path.exists(where), f"--png {where} that failed left a file behind")
 
 
 def main():
@@ -245,8 +288,9 @@ def main():
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)  # the examples run in a directory of their own
-    if FAKETIME_LIBRARY is None:
-        print("FAIL: libfaketime is not installed (bash tools/setup.sh test installs it)", file=sys.stderr)
+    if FAKETIME_LIBRARY is None or not os.access(FIU_RUN, os.X_OK):
+        print("FAIL: libfaketime or fiu-run is not installed (bash tools/setup.sh test installs them)",
+              file=sys.stderr)
         return 1
     with tempfile.TemporaryDirectory() as work:
         check_bad_command_lines(args.program)
@@ -254,6 +298,7 @@ def main():
         check_reports(args.program)
         check_uncountable(args.program, work)
         check_pictures(args.program, args.golden_compare, args.golden_dir, work)
+        check_write_errors(args.program, work)
     for failure in failures:
         print("FAIL:", failure, file=sys.stderr)
     if failures:

@@ -26,7 +26,7 @@ root=$work/root
 admin=$root/var/lib/dpkg
 
 require_tools dpkg dpkg-deb dpkg-query dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli \
-  lintian identify convert compare import rsvg-convert Xvfb setxkbmap xdotool xwininfo
+  lintian identify convert compare xwd rsvg-convert Xvfb setxkbmap xdotool xwininfo
 
 # The system's own package database and dpkg log. Anything else may run
 # dpkg meanwhile (apt in another terminal, unattended upgrades) and change
@@ -259,12 +259,12 @@ env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
 set_app_pid "$!"
 # xdotool runs in the foreground process group, so that a message of its
 # to a terminal with tostop set cannot stop it.
-window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) || window=
+window=$(bounded 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) || window=
 [[ -n $window ]] || fail "no window named Kalvendo appeared"
 
 # One pass: born 17/11/1975, reported on 1/1/2000.
-timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
-typing() { timeout --foreground 20 xdotool "$@" || fail "xdotool $* failed"; }
+bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+typing() { bounded 20 xdotool "$@" || fail "xdotool $* failed"; }
 typing type --delay 30 1975
 typing key Return
 typing type --delay 30 17/11
@@ -293,7 +293,7 @@ shows_chart() {
   ((scale >= 1)) || { mismatch="the window is only $w x $h"; return 1; }
   left=$(((w - 640 * scale) / 2))
   top=$(((h - 480 * scale) / 2))
-  import -window "$window" "$work/shot.png" 2>>"$work/import.log" || return 1
+  capture_window "$window" "$work/shot.png" 2>>"$work/import.log" || return 1
   convert "$work/shot.png" -crop "$((640 * scale))x$((480 * scale))+$left+$top" +repage \
     -sample '640x480!' "$work/picture.png" || return 1
   local axis above red green blue

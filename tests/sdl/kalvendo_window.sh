@@ -23,7 +23,7 @@ golden_dir=$6
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap import timeout unshare
+require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap xwd convert timeout unshare fiu-run
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -36,11 +36,11 @@ start_app() {
   set_app_pid "$!"
   # In timeout's own background process group a message of xdotool's to a
   # terminal with tostop would stop it.
-  window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+  window=$(bounded 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
     fail "$name: no window named Kalvendo ($(no_window_why))"
   # A window manager maps the window a little later; focus needs it mapped.
   wait_for "$name: the window to be shown" 100 viewable
-  timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
+  bounded 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
 }
 
 viewable() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -51,9 +51,9 @@ finish_app() {
   app_pid=
 }
 
-press() { timeout --foreground 20 xdotool key "$@" || fail "xdotool could not press $*"; }
+press() { bounded 20 xdotool key "$@" || fail "xdotool could not press $*"; }
 type_line() {
-  timeout --foreground 20 xdotool type "$1" || fail "xdotool could not type $1"
+  bounded 20 xdotool type "$1" || fail "xdotool could not type $1"
   press Return
 }
 geometry() {
@@ -88,8 +88,8 @@ expect_sharp() {
   cp "$work/shot.png" "$PWD/kalvendo_window-ACTUAL.png"
   fail "the window does not show $picture sharply in $rect (got $(cat "$work/sharp.out"); see $PWD/kalvendo_window-ACTUAL.png)"
 }
-shoot_window() { import -window "$window" "$1"; }
-shoot_screen() { import -window root "$1"; }
+shoot_window() { capture_window "$window" "$1"; }
+shoot_screen() { capture_screen "$1"; }
 
 # --- A 4K screen: the window opens at 3x, the largest whole factor within
 # 85% of the desktop, and shows a pass pixel for pixel.
@@ -110,7 +110,7 @@ xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '0, 0, 3840, 1600'
 start_app workarea "$work"
 [[ $(geometry) == 1280x960+* ]] ||
   fail "with a work area of 3840x1600 the window opened as $(geometry)"
-"$close_window" "$window" || fail "could not close the window"
+bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 stop_x
 
@@ -152,7 +152,7 @@ banner=${report%%$'\n'*}
 expect_clipboard() {
   local clipboard
   for ((try = 0; try < 30; try++)); do
-    clipboard=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || true
+    clipboard=$(bounded 5 xclip -o -selection clipboard 2>/dev/null) || true
     [[ $clipboard == "$1" ]] && return 0
     sleep 0.1
   done
@@ -168,12 +168,12 @@ wait_for "the title to come back" 80 title_is Kalvendo
 press space
 copy_is() {
   press ctrl+Insert
-  [[ $(timeout 5 xclip -o -selection clipboard 2>/dev/null) == "$1" ]]
+  [[ $(bounded 5 xclip -o -selection clipboard 2>/dev/null) == "$1" ]]
 }
 wait_for "a new pass" 30 copy_is "$banner
 
 Введите год своего рождения:"
-printf '1980\nnot this line' | timeout --foreground 10 xclip -selection clipboard -i
+printf '1980\nnot this line' | bounded 10 xclip -selection clipboard -i
 press shift+Insert
 press ctrl+Insert
 expect_clipboard "$banner
@@ -181,7 +181,7 @@ expect_clipboard "$banner
 Введите год своего рождения: 1980" "the pasted year"
 press F11
 expect_geometry "640x480+*" "F11 in fullscreen"
-"$close_window" "$window" || fail "could not close the window"
+bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 [[ $status == 0 ]] || fail "the laptop run ended with status $status"
 stop_x
@@ -216,7 +216,7 @@ own_selection() {
 own_clipboard() { own_selection clipboard "$@"; }
 # (Asking for the small list of targets: a reader that stops halfway through
 # a large text would leave xclip waiting for it.)
-selection_answers() { timeout 5 xclip -o -selection "$1" -t TARGETS 2>/dev/null | grep -q .; }
+selection_answers() { bounded 5 xclip -o -selection "$1" -t TARGETS 2>/dev/null | grep -q .; }
 # typed_is TEXT: the year question shows TEXT typed (Ctrl+Insert takes the
 # clipboard).
 typed_is() { copy_is "$banner
@@ -231,8 +231,8 @@ wait_for "the title to say the paste gave up" 60 title_matches '^Kalvendo: nothi
 send_signal CONT "$clip_pid"
 sleep 0.5
 process_exited "$clip_pid" && fail "the stopped clipboard owner exited after Shift+Insert"
-[[ $(timeout 5 xclip -o -selection clipboard) == $'1701\nmore' ]] ||
-  fail "after Shift+Insert with a stopped owner the clipboard holds: $(timeout 5 xclip -o -selection clipboard)"
+[[ $(bounded 5 xclip -o -selection clipboard) == $'1701\nmore' ]] ||
+  fail "after Shift+Insert with a stopped owner the clipboard holds: $(bounded 5 xclip -o -selection clipboard)"
 press shift+Insert
 wait_for "the paste once the owner answers" 30 typed_is " 1701"
 press BackSpace BackSpace BackSpace BackSpace
@@ -242,16 +242,16 @@ own_clipboard bash -c 'printf "1702\n"; head -c 20000000 /dev/zero | tr "\0" x'
 press shift+Insert
 sleep 1
 process_exited "$clip_pid" && fail "the owner of 20 MB exited after Shift+Insert"
-[[ $(timeout 20 xclip -o -selection clipboard | wc -c) == 20000005 ]] ||
+[[ $(bounded 20 xclip -o -selection clipboard | wc -c) == 20000005 ]] ||
   fail "after Shift+Insert the owner of 20 MB no longer gives all of it"
 wait_for "the first line of 20 MB pasted" 30 typed_is " 1702"
 # The copy is offered as STRING (Latin-1) too.
-[[ $(timeout 5 xclip -o -selection clipboard -t STRING | head -n 1) == "$banner" ]] ||
-  fail "the copied text as STRING: $(timeout 5 xclip -o -selection clipboard -t STRING)"
+[[ $(bounded 5 xclip -o -selection clipboard -t STRING | head -n 1) == "$banner" ]] ||
+  fail "the copied text as STRING: $(bounded 5 xclip -o -selection clipboard -t STRING)"
 # Ctrl+Insert set the primary selection too; Ctrl+Shift+C copies the same
 # way; Ctrl+Shift+V pastes the clipboard and the middle button the primary.
-[[ $(timeout 5 xclip -o -selection primary | head -n 1) == "$banner" ]] ||
-  fail "Ctrl+Insert left the primary selection: $(timeout 5 xclip -o -selection primary)"
+[[ $(bounded 5 xclip -o -selection primary | head -n 1) == "$banner" ]] ||
+  fail "Ctrl+Insert left the primary selection: $(bounded 5 xclip -o -selection primary)"
 own_clipboard printf 'other'
 press ctrl+shift+c
 expect_clipboard "$banner
@@ -263,13 +263,18 @@ press ctrl+shift+v
 wait_for "Ctrl+Shift+V's paste" 30 typed_is " 1703"
 press BackSpace BackSpace BackSpace BackSpace
 own_selection primary printf '1704'
-timeout --foreground 10 xdotool mousemove --window "$window" 100 100 click 2 ||
+bounded 10 xdotool mousemove --window "$window" 100 100 click 2 ||
   fail "xdotool could not click"
 wait_for "the middle button's paste" 30 typed_is " 1704"
+# Ctrl+V pastes the clipboard too (the line editor has no use for ^V).
+press BackSpace BackSpace BackSpace BackSpace
+own_clipboard printf '1705'
+press ctrl+v
+wait_for "Ctrl+V's paste" 30 typed_is " 1705"
 # A burst of F11 ends where it began, and F11 still toggles between the
 # window's own size and the screen's.
 windowed=$(geometry)
-timeout --foreground 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq 200))
+bounded 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq 200))
 sleep 1
 [[ $(geometry) == 1366x768+0+0 ]] && press F11
 expect_geometry "$windowed" "F11 after a burst of 200"
@@ -277,7 +282,7 @@ press F11
 expect_geometry 1366x768+0+0 "F11 after a burst"
 press F11
 expect_geometry "$windowed" "F11 twice after a burst"
-"$close_window" "$window" || fail "could not close the window"
+bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 stop_x
 
@@ -301,7 +306,7 @@ stop_helper "$wm_pid"
 wm_pid=
 # Nobody gives the focus now; the person clicks the window (focus it).
 refocused_f11() {
-  timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+  bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
   press F11
 }
 refocused_f11
@@ -310,23 +315,35 @@ refocused_f11
 expect_geometry 1366x768+0+0 "F11 again after openbox was killed"
 refocused_f11
 expect_geometry "640x480+*" "F11 a third time after openbox was killed"
-"$close_window" "$window" || fail "could not close the window"
+bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 stop_x
 
-# --- A full disk: PrintScreen says why, in the program's own mount of a
-# tiny filesystem over ~/Pictures, filled before it starts.
-start_xvfb 1366x768x24
-home=$work/full
-mkdir -p "$home/Pictures"
-start_app full "$home" unshare --map-root-user --mount sh -c \
-  'mount -t tmpfs -o size=64k none "$HOME/Pictures" && { head -c 1M /dev/zero >"$HOME/Pictures/filler"; exec "$0"; }'
-press Print
-wait_for "the title to say the disk is full" 30 \
-  title_matches '^Kalvendo: could not save the screenshot: cannot write .*/Pictures/kalvendo-[0-9-]+\.png: no space left$'
-"$close_window" "$window" || fail "could not close the window"
-finish_app
-stop_x
+# --- A full disk: PrintScreen says why, and leaves no partial file. Where
+# the system allows new user namespaces, in the program's own mount of a
+# tiny filesystem over ~/Pictures, filled before it starts; and everywhere
+# (a container refuses them), with the program's writes failing as on a
+# full disk (libfiu).
+full_disk() {
+  local name=$1
+  shift
+  start_xvfb 1366x768x24
+  home=$work/$name
+  mkdir -p "$home/Pictures"
+  start_app "$name" "$home" "$@"
+  press Print
+  wait_for "the title to say the disk is full" 30 \
+    title_matches '^Kalvendo: could not save the screenshot: cannot write .*/Pictures/kalvendo-[0-9-]+\.png: no space left$'
+  [[ -z $(shots '*') ]] || fail "$name: a failed screenshot left $(shots '*')"
+  bounded 20 "$close_window" "$window" || fail "could not close the window"
+  finish_app
+  stop_x
+}
+if unshare --map-root-user --mount true 2>/dev/null; then
+  full_disk full unshare --map-root-user --mount sh -c \
+    'mount -t tmpfs -o size=64k none "$HOME/Pictures" && { head -c 1M /dev/zero >"$HOME/Pictures/filler"; exec "$0"; }'
+fi
+full_disk full_writes fiu-run -x -c 'enable name=posix/stdio/rw/fwrite,failinfo=28'
 
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24
@@ -340,7 +357,7 @@ cp "$(shots '*')" "$saved"
 # Made smaller than the picture (only another program can, with no window
 # manager), the picture is shrunk by averaging: at 320x240 each window pixel
 # is the mean of 2x2 picture pixels, text and lines kept as grey.
-timeout --foreground 10 xdotool windowsize "$window" 320 240 || fail "could not resize the window"
+bounded 10 xdotool windowsize "$window" 320 240 || fail "could not resize the window"
 convert "$saved" -filter box -resize 50% "$work/half.png"
 halved() {
   shoot_window "$work/small.png" 2>>"$work/import.log" &&
@@ -352,12 +369,12 @@ halved() {
   [[ $differ =~ ^[0-9]+$ ]] && ((differ <= 12))
 }
 wait_for "the 320x240 window to show the picture averaged 2x2 (halved.log: pixels that differ)" 30 halved
-timeout --foreground 10 xdotool windowsize "$window" 640 480 || fail "could not resize the window"
+bounded 10 xdotool windowsize "$window" 640 480 || fail "could not resize the window"
 expect_geometry 640x480+363+144 "the window made 640x480 again"
 # Where something claims to be a window manager but no fullscreen comes,
 # SDL believes the window is as large as the screen: the picture must still
 # fill the window it really has.
-"$pretend_wm" || fail "could not pretend a window manager"
+bounded 20 "$pretend_wm" || fail "could not pretend a window manager"
 press F11
 sleep 0.5
 expect_geometry 640x480+363+144 "F11 that nobody carries out"
@@ -371,14 +388,14 @@ expect_sharp shoot_screen "$saved" 1024x768+171+0
 # margin for as long as in the title, and neither the picture on the screen
 # nor the saved one has any of it.
 margin_lit() {
-  import -window root -crop 171x768+0+0 "$work/margin.png" 2>>"$work/import.log" &&
+  capture_screen "$work/margin.png" 171x768+0+0 2>>"$work/import.log" &&
     [[ $(convert "$work/margin.png" -format '%[fx:maxima.r>0.9]' info:) == 1 ]]
 }
 margin_black() {
-  import -window root -crop 171x768+0+0 "$work/margin.png" 2>>"$work/import.log" &&
+  capture_screen "$work/margin.png" 171x768+0+0 2>>"$work/import.log" &&
     [[ $(convert "$work/margin.png" -format '%[fx:maxima.r]' info:) == 0 ]]
 }
-picture_region() { import -window root -crop 1024x768+171+0 "$1" 2>>"$work/import.log"; }
+picture_region() { capture_screen "$1" 1024x768+171+0 2>>"$work/import.log"; }
 picture_region "$work/before.png"
 rm -f "$home"/Pictures/*
 press Print
@@ -400,7 +417,7 @@ wait_for "the title to say the screenshot failed" 30 \
 wait_for "the notice to go" 80 margin_black
 expect_sharp shoot_screen "$saved" 1024x768+171+0
 # The pointer over the window hides on a key and shows again when moved.
-pointer_is() { [[ $("$pointer_shown") == "$1" ]]; }
+pointer_is() { [[ $(bounded 20 "$pointer_shown") == "$1" ]]; }
 xdotool mousemove 600 300
 wait_for "the pointer to show over the window" 30 pointer_is shown
 press shift
@@ -411,7 +428,7 @@ press alt+Return
 expect_geometry "640x480+*" "Alt+Enter in fullscreen"
 
 # --- Another client destroys the window: status 1 and one line why.
-"$close_window" --destroy "$window" || fail "could not destroy the window"
+bounded 20 "$close_window" --destroy "$window" || fail "could not destroy the window"
 finish_app
 [[ $status == 1 ]] || fail "after its window was destroyed the program exited with $status"
 [[ $(cat "$work/kiosk.err") == "kalvendo: the window was destroyed by another program" ]] ||

@@ -14,7 +14,7 @@ close_window=$2
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb xdotool setxkbmap xwininfo import convert timeout
+require_tools Xvfb xdotool setxkbmap xwininfo xwd convert timeout
 
 # run_smoke [ENV-OPTIONS] &: becomes the program (so $! is its pid), free of
 # the caller's display settings.
@@ -50,7 +50,7 @@ setxkbmap -layout us
 start_smoke keys
 # xdotool under timeout stays in the terminal's foreground process group:
 # in a background one, a message of its to a terminal with tostop stops it.
-window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+window=$(bounded 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
   fail "no window named Kalvendo"
 
 window_size() {
@@ -105,7 +105,7 @@ shows_picture() {
     probe $((left + 5)) $((top / 2)) 000000
     probe $((w / 2)) $((h - 1 - top / 2)) 000000
   fi
-  import -window "$window" "$work/shot.png" 2>"$work/import.err" || return 1
+  capture_window "$window" "$work/shot.png" 2>"$work/import.err" || return 1
   actual=$(convert "$work/shot.png" -depth 8 -format "$format" info:) || return 1
   [[ $actual == "$expected" ]] && return 0
   cp "$work/shot.png" "$PWD/sdl_host_smoke-ACTUAL.png"
@@ -168,10 +168,10 @@ done
 press_keys() {
   local names=()
   for entry in "$@"; do names+=("${entry%% *}"); done
-  timeout --foreground 20 xdotool key "${names[@]}"
+  bounded 20 xdotool key "${names[@]}"
 }
 
-timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
 press_keys "${keys[@]}" || fail "xdotool could not type"
 setxkbmap -layout us,ru
 press_keys "${cyrillic_keys[@]}" || fail "xdotool could not type on the Russian layout"
@@ -187,7 +187,7 @@ got
 $(cat "$work/keys.out")"
 
 # --- Closing the window ends the program with status 0.
-"$close_window" "$window" || fail "could not ask the window to close"
+bounded 20 "$close_window" "$window" || fail "could not ask the window to close"
 finish_smoke
 [[ $status == 0 ]] || fail "after closing the window the program exited with $status"
 [[ $(tail -n 1 "$work/keys.out") == "quit 0" ]] ||

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../golden.hpp"
 #include "hosts/common/scaler.hpp"
+#include "support/golden.hpp"
 
 using namespace kalvendo;
 using namespace kalvendo::hosts;

@@ -5,10 +5,14 @@
 //            with the terminal's modes as they were before it started.
 //   grows    a sixel terminal too small for the picture in pixels (480x312,
 //            xterm's 80x24) gets text and symbols; grown, pixels; shrunk, symbols.
-//   koi8r    in a KOI8-R locale (LC_ALL and LOCPATH as given): the screen
-//            arrives in KOI8-R, and н typed in KOI8-R answers yes.
+//   slow     a terminal on a slow link, that reads 200 bytes a second: at
+//            the blinking prompt the program must not fall behind it, so the
+//            Esc's leave sequence comes within 3 s (600 bytes) of the Esc.
+//   KOI8-R, IBM866  in a locale of that set (LC_ALL and LOCPATH as given):
+//            the screen arrives in it, with the chart's blocks, and н typed
+//            in it answers yes.
 //
-// usage: hostile_pty KALVENDO stalled|grows|koi8r
+// usage: hostile_pty KALVENDO stalled|grows|slow|KOI8-R|IBM866
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -43,6 +47,7 @@ struct Pty {
   pid_t child = -1;
   std::string out;
   bool sixel = false;  // answers the program's question as a sixel terminal
+  bool plain = false;  // answers it as a terminal of text only
 
   ~Pty() {
     // The program never outlives its test.
@@ -54,10 +59,40 @@ struct Pty {
   // Reads (and answers) for ms milliseconds.
   void ReadFor(int ms) {
     kalvendo::testing::ReadPty(master, out, ms, [&](size_t from) {
-      if (!sixel || out.find("\x1b[c", from > 3 ? from - 3 : 0) == std::string::npos) return true;
-      const std::string answer = "\x1b[?62;4;22c";
-      return write(master, answer.data(), answer.size()) >= 0;
+      if (!sixel && !plain) return true;
+      return AnswerFrom(from > 3 ? from - 3 : 0);
     });
+  }
+  // Answers each question for the device's attributes in out from `from` on.
+  bool AnswerFrom(size_t from) {
+    const std::string answer = sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
+    for (size_t at = out.find("\x1b[c", from); at != std::string::npos;
+         at = out.find("\x1b[c", at + 3)) {
+      if (write(master, answer.data(), answer.size()) < 0) return false;
+    }
+    return true;
+  }
+  // Reads at most bytes_per_second (in reads ten times a second), answering
+  // questions as they are read, until `until` has been read or ms have
+  // passed; true if it was.
+  bool ReadSlowlyUntil(int bytes_per_second, int ms, const std::string& until) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    auto next = Clock::now();
+    const size_t from = out.size();
+    while (Clock::now() < end) {
+      std::this_thread::sleep_until(next);
+      next += std::chrono::milliseconds(100);
+      pollfd in{master, POLLIN, 0};
+      if (poll(&in, 1, 0) <= 0) continue;
+      char chunk[1024];
+      const ssize_t n = read(master, chunk, static_cast<size_t>(bytes_per_second / 10));
+      if (n <= 0) return false;
+      const size_t at = out.size();
+      out.append(chunk, static_cast<size_t>(n));
+      if (!AnswerFrom(at > 2 ? at - 2 : 0)) return false;
+      if (!until.empty() && out.find(until, from) != std::string::npos) return true;
+    }
+    return false;
   }
   void Resize(int columns, int rows, int width_px, int height_px) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
@@ -158,14 +193,56 @@ int Grows(const char* kalvendo) {
   return 0;
 }
 
-int Koi8r(const char* kalvendo) {
+int Slow(const char* kalvendo) {
+  Pty pty;
+  pty.plain = true;
+  termios before{};
+  if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
+  // Up to the blinking prompt at full speed.
+  pty.ReadFor(1500);
+  for (const char* keys : {"1975\r", "17/11\r", "\xd0\xbd"}) {
+    if (write(pty.master, keys, std::strlen(keys)) < 0) return Fail("cannot type");
+    pty.ReadFor(500);
+  }
+  if (pty.out.find("Press any key") == std::string::npos) return Fail("no prompt");
+  // 20 s at 200 B/s at the prompt.
+  const size_t before_slow = pty.out.size();
+  pty.ReadSlowlyUntil(200, 20000, "");
+  const size_t slow_bytes = pty.out.size() - before_slow;
+  if (write(pty.master, "\x1b", 1) != 1) return Fail("cannot type Esc");
+  const size_t at_esc = pty.out.size();
+  constexpr char kLeave[] = "\x1b[?1049l";
+  if (!pty.ReadSlowlyUntil(200, 30000, kLeave)) return Fail("no leave sequence 30 s after Esc");
+  const size_t behind = pty.out.find(kLeave, at_esc) - at_esc;
+  std::printf("read %zu bytes in 20 s at the prompt; the leave sequence %zu bytes after Esc\n",
+              slow_bytes, behind);
+  if (behind > 600) return Fail("the leave sequence came more than 3 s (600 bytes) after Esc");
+  std::printf("PASS: at 200 B/s the program keeps up, Esc's leave sequence within 3 s\n");
+  return 0;
+}
+
+// What an eight-bit set's terminal gets and types.
+struct EightBitSet {
+  const char* name;
+  const char* question;  // Введите год
+  const char* yes;       // н
+  const char* blocks;    // ▀ ▄ █ ▌ ▐
+};
+constexpr EightBitSet kEightBitSets[] = {
+    {"KOI8-R", "\xf7\xd7\xc5\xc4\xc9\xd4\xc5 \xc7\xcf\xc4", "\xce", "\x8b\x8c\x8d\x8e\x8f"},
+    {"IBM866", "\x82\xa2\xa5\xa4\xa8\xe2\xa5 \xa3\xae\xa4", "\xad", "\xdf\xdc\xdb\xdd\xde"},
+};
+
+int EightBit(const char* kalvendo, const EightBitSet& set) {
+  const std::string name = set.name;
   Pty pty;
   termios before{};
   if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
   pty.ReadFor(2000);
-  const std::string question = "\xf7\xd7\xc5\xc4\xc9\xd4\xc5 \xc7\xcf\xc4";  // Введите год
-  if (pty.out.find(question) == std::string::npos) return Fail("the question is not in KOI8-R");
-  if (pty.out.find("\xd0\x92") != std::string::npos) return Fail("UTF-8 on a KOI8-R terminal");
+  if (pty.out.find(set.question) == std::string::npos)
+    return Fail("the question is not in " + name);
+  if (pty.out.find("\xd0\x92") != std::string::npos)
+    return Fail("UTF-8 on a " + name + " terminal");
   auto type = [&](const std::string& bytes) {
     if (write(pty.master, bytes.data(), bytes.size()) < 0) std::perror("write");
     pty.ReadFor(400);
@@ -173,11 +250,14 @@ int Koi8r(const char* kalvendo) {
   type("1975\r");
   type("17/11\r");
   pty.out.clear();
-  type("\xce");  // н: yes, today
+  type(set.yes);  // yes, today
   pty.ReadFor(1000);
   if (pty.out.find("Press any key") == std::string::npos)
-    return Fail("н in KOI8-R did not answer yes");
-  std::printf("PASS: KOI8-R out and in\n");
+    return Fail("н in " + name + " did not answer yes");
+  if (pty.out.find_first_of(set.blocks) == std::string::npos)
+    return Fail("no block characters of " + name + " in the chart");
+  if (pty.out.find("\xe2\x96") != std::string::npos) return Fail("UTF-8 blocks in the chart");
+  std::printf("PASS: %s out and in, the chart in its blocks\n", set.name);
   return 0;
 }
 
@@ -185,11 +265,14 @@ int Koi8r(const char* kalvendo) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|koi8r\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|slow|KOI8-R|IBM866\n", argv[0]);
     return 2;
   }
   if (std::strcmp(argv[2], "stalled") == 0) return Stalled(argv[1]);
   if (std::strcmp(argv[2], "grows") == 0) return Grows(argv[1]);
-  if (std::strcmp(argv[2], "koi8r") == 0) return Koi8r(argv[1]);
+  if (std::strcmp(argv[2], "slow") == 0) return Slow(argv[1]);
+  for (const EightBitSet& set : kEightBitSets) {
+    if (std::strcmp(argv[2], set.name) == 0) return EightBit(argv[1], set);
+  }
   return Fail(std::string("no such case: ") + argv[2]);
 }

@@ -116,11 +116,11 @@ type_pass pass
 sleep 0.5  # one more blink, so the screen is the settled one
 screen_text pass >"$work/pass.txt"
 if ! cmp -s "$work/pass.txt" "$golden_dir/pass_typed.txt"; then
-  cp "$work/pass.txt" "$golden_dir/pass_typed-ACTUAL.txt"
+  cp "$work/pass.txt" "$PWD/pass_typed-ACTUAL.txt"
   diff "$golden_dir/pass_typed.txt" "$work/pass.txt" >&2 || true
-  fail "the screen differs from $golden_dir/pass_typed.txt; wrote pass_typed-ACTUAL.txt beside it"
+  fail "the screen differs from $golden_dir/pass_typed.txt; wrote $PWD/pass_typed-ACTUAL.txt"
 fi
-rm -f "$golden_dir/pass_typed-ACTUAL.txt"
+rm -f "$PWD/pass_typed-ACTUAL.txt"
 
 # The report in its colours: the count in light grey, the three cycles in
 # light red, light green and light blue (SGR 91, 92, 94).

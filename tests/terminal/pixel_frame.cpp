@@ -7,7 +7,11 @@
 // sixel terminal that does not say its cell size in pixels ("unsized") gets
 // text and symbols instead.
 //
-// usage: pixel_frame KALVENDO GOLDEN.png ACTUAL.png sixel|kitty|unsized
+// With cells 19 pixels high (mlterm's), which 480 is no multiple of, the
+// part of the last cell row under the picture must be painted black too (a
+// terminal shows its own background there otherwise, white on mlterm).
+//
+// usage: pixel_frame KALVENDO GOLDEN.png ACTUAL.png sixel|kitty|unsized|sixel-19|kitty-19
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -23,15 +27,15 @@
 #include <thread>
 #include <vector>
 
-#include "../golden.hpp"
 #include "pty_reader.hpp"
+#include "support/golden.hpp"
 
 namespace {
 
 using kalvendo::kPromptY;
 using kalvendo::pc::Surface;
 
-constexpr int kColumns = 80, kRows = 32, kCellWidth = 8, kCellHeight = 16;
+constexpr int kColumns = 80, kCellWidth = 8;
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "FAIL: %s\n", why.c_str());
@@ -187,12 +191,18 @@ bool DecodeKitty(const std::string& keys, const std::string& base64, Painter pai
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: %s KALVENDO GOLDEN.png ACTUAL.png sixel|kitty|unsized\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s KALVENDO GOLDEN.png ACTUAL.png sixel|kitty|unsized|sixel-19|kitty-19\n",
+                 argv[0]);
     return 2;
   }
-  const bool kitty = std::strcmp(argv[4], "kitty") == 0;
+  const bool kitty = std::strncmp(argv[4], "kitty", 5) == 0;
   const bool unsized = std::strcmp(argv[4], "unsized") == 0;
-  winsize size{kRows, kColumns, static_cast<unsigned short>(unsized ? 0 : kColumns * kCellWidth),
+  const int kCellHeight = std::strstr(argv[4], "-19") != nullptr ? 19 : 16;
+  // The picture's 480 rows and the prompt line below them, on whole cells.
+  const int kRows = kCellHeight == 19 ? 27 : 32;
+  winsize size{static_cast<unsigned short>(kRows), kColumns,
+               static_cast<unsigned short>(unsized ? 0 : kColumns * kCellWidth),
                static_cast<unsigned short>(unsized ? 0 : kRows * kCellHeight)};
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
@@ -207,13 +217,19 @@ int main(int argc, char** argv) {
 
   std::string out;
   bool answered = false;
-  // Reads what the program writes for ms milliseconds; answers its question.
+  // Reads what the program writes for ms milliseconds; answers its
+  // questions (the first one with the kitty reply too), as terminals do.
   auto read_for = [&](int ms) {
-    kalvendo::testing::ReadPty(master, out, ms, [&](size_t) {
-      if (answered || out.find("\x1b[c") == std::string::npos) return true;
-      answered = true;
-      const std::string answer = kitty ? "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c" : "\x1b[?62;4;22c";
-      return write(master, answer.data(), answer.size()) >= 0;
+    kalvendo::testing::ReadPty(master, out, ms, [&](size_t from) {
+      for (size_t at = out.find("\x1b[c", from > 2 ? from - 2 : 0); at != std::string::npos;
+           at = out.find("\x1b[c", at + 3)) {
+        const std::string answer = kitty && !answered ? "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c"
+                                   : kitty            ? "\x1b[?62;22c"
+                                                      : "\x1b[?62;4;22c";
+        answered = true;
+        if (write(master, answer.data(), answer.size()) < 0) return false;
+      }
+      return true;
     });
   };
   auto type = [&](const std::string& bytes) {
@@ -242,8 +258,11 @@ int main(int argc, char** argv) {
     std::printf("PASS: a sixel terminal of unknown cell size gets text and symbols\n");
     return 0;
   }
-  // Each image is put where the cursor was moved before it (a cell row).
-  Surface frame;
+  // Each image is put where the cursor was moved before it (a cell row);
+  // under the picture, to the end of its last cell row, only black.
+  const int covered = (kalvendo::pc::kScreenHeight + kCellHeight - 1) / kCellHeight * kCellHeight;
+  Surface frame(kalvendo::pc::kScreenWidth, covered);
+  frame.Fill(0xFF);
   std::string error;
   // Images in the prompt's band since the last image elsewhere, and the
   // bytes they took.
@@ -300,7 +319,18 @@ int main(int argc, char** argv) {
   if (images == 0) return Fail("no images in the output");
   // A blink that sent more than the prompt's band would end the run of them.
   if (blink_images < 2) return Fail("the last images are not the prompt's band blinking");
-  const std::string failure = kalvendo::testing::CompareWithGolden(frame, argv[2], argv[3], true);
+  Surface picture;
+  for (int y = 0; y < covered; ++y) {
+    for (int x = 0; x < frame.Width(); ++x) {
+      if (y < picture.Height()) {
+        picture.Set(x, y, frame.At(x, y));
+      } else if (frame.At(x, y) != 0) {
+        return Fail("pixel row " + std::to_string(y) +
+                    " of the last cell row under the picture not painted black");
+      }
+    }
+  }
+  const std::string failure = kalvendo::testing::CompareWithGolden(picture, argv[2], argv[3], true);
   if (!failure.empty()) return Fail(failure);
   std::printf(
       "PASS: %s frame matches %s (%d images; the last %d the prompt's band, %zu bytes a blink)\n",

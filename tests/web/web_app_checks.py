@@ -48,6 +48,26 @@ FAILED_LOADS = (
 
 PAGE_LOADED = "typeof KalvendoPage !== 'undefined'"
 
+# The browser's reload and zoom (code, key, Ctrl, Shift): left to it, never default-prevented, never
+# the program's, whether it runs or has ended.
+BROWSER_KEYS = (("F5", "F5", False, False), ("KeyR", "r", True, False), ("Equal", "+", True, True),
+                ("Equal", "=", True, False), ("Minus", "-", True, False), ("Digit0", "0", True, False),
+                ("NumpadAdd", "+", True, False), ("NumpadSubtract", "-", True, False))
+
+
+def browser_keys_left_alone(driver, state):
+    """Each browser key as the picture gets it: not default-prevented, and the page's state stays."""
+    taken = driver.execute_script("""
+        return arguments[0].map(([code, key, ctrlKey, shiftKey]) => {
+          const event = new KeyboardEvent('keydown', {code, key, ctrlKey, shiftKey, bubbles: true, cancelable: true});
+          document.getElementById('picture').dispatchEvent(event);
+          return event.defaultPrevented ? code + (ctrlKey ? ' with Ctrl' : '') : null;
+        }).filter((taken) => taken);""", [list(key) for key in BROWSER_KEYS])
+    if taken:
+        raise Failure(f"the page took the browser's keys {taken} while {state}")
+    if page_value(driver, "KalvendoPage.state") != state:
+        raise Failure(f"a browser key changed the page from {state} to {page_value(driver, 'KalvendoPage.state')}")
+
 
 def failed_loads(driver, page_dir):
     for what, missing, headers, script, query, expected in FAILED_LOADS:
@@ -132,6 +152,8 @@ def keyboard_leaves_and_returns(test, url):
     driver = test.driver
     driver.get(url + "index.html?date=2026-12-22&seed=1")
     wait_for(driver, "the first frame", "KalvendoPage.state === 'running' && KalvendoPage.frames > 0")
+    test.focused("picture")
+    browser_keys_left_alone(driver, "running")  # and none typed: the pass below shows what was
     test.type("19" + Keys.TAB)
     if not page_value(driver, "document.activeElement.matches('#bar button')"):
         raise Failure(f"Tab from the picture went to {page_value(driver, 'document.activeElement.outerHTML')}")
@@ -158,6 +180,7 @@ def keyboard_leaves_and_returns(test, url):
     test.shows("pass_typed")
     test.type(Keys.ESCAPE)
     test.ended_with(0)
+    browser_keys_left_alone(driver, "ended")  # any other key starts again
 
 
 def composed_and_pasted_passes(test):

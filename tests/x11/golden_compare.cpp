@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "../golden.hpp"
+#include "support/golden.hpp"
 
 using kalvendo::pc::Surface;
 

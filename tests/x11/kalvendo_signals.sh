@@ -19,7 +19,7 @@ start_app() {
   env --default-signal=INT,TERM,HUP "$@" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     XDG_RUNTIME_DIR="$work/runtime" "$kalvendo" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
   set_app_pid "$!"
-  timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' >/dev/null ||
+  bounded 20 xdotool search --sync --name '^Kalvendo$' >/dev/null ||
     fail "$name: no window named Kalvendo ($(no_window_why))"
 }
 

@@ -19,7 +19,7 @@ app_args=()
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb xdotool setxkbmap import timeout
+require_tools Xvfb xdotool setxkbmap xwd convert timeout
 
 # start_app NAME [COMMAND-PREFIX...]: starts the program with the date fixed
 # at 22/12/2026 (the golden's), waits for its window and focuses it.
@@ -33,9 +33,9 @@ start_app() {
   set_app_pid "$!"
   # In timeout's own background process group a message of xdotool's to a
   # terminal with tostop would stop it.
-  window=$(timeout --foreground 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+  window=$(bounded 20 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
     fail "$name: no window named Kalvendo ($(no_window_why))"
-  timeout --foreground 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
+  bounded 10 xdotool windowfocus --sync "$window" || fail "$name: could not focus the window"
 }
 
 # finish_app: waits for the program to end and sets status.
@@ -45,8 +45,8 @@ finish_app() {
 }
 
 type_line() {
-  timeout --foreground 20 xdotool type "$1" || fail "xdotool could not type $1"
-  timeout --foreground 10 xdotool key Return || fail "xdotool could not press Return"
+  bounded 20 xdotool type "$1" || fail "xdotool could not type $1"
+  bounded 10 xdotool key Return || fail "xdotool could not press Return"
 }
 
 start_xvfb
@@ -58,10 +58,10 @@ setxkbmap -layout us,ru
 start_app pass LD_PRELOAD="$(faketime_library)" FAKETIME='@2026-12-22 10:00:00'
 type_line 1975
 type_line 17/11
-timeout --foreground 10 xdotool key Cyrillic_en || fail "xdotool could not type н"
+bounded 10 xdotool key Cyrillic_en || fail "xdotool could not type н"
 # compare_screen GOLDEN: the window shows that golden screen.
 compare_screen() {
-  import -window "$window" "$work/shot.png" 2>>"$work/import.err" &&
+  capture_window "$window" "$work/shot.png" 2>>"$work/import.err" &&
     "$golden_compare" "$work/shot.png" "$golden_dir/$1.png" "$work/x11-ACTUAL.png" \
       --prompt-shape-only >"$work/compare.out" 2>"$work/compare.err"
 }
@@ -75,7 +75,7 @@ expect_golden() {
     cp "$work/x11-ACTUAL.png" "$PWD/kalvendo_x11-ACTUAL.png" 2>/dev/null || true
     fail "the window does not show the golden $1: $(cat "$work/compare.err") (see $PWD/kalvendo_x11-ACTUAL.png)"
   fi
-  timeout --foreground 10 xdotool key Escape || fail "xdotool could not press Escape"
+  bounded 10 xdotool key Escape || fail "xdotool could not press Escape"
   finish_app
   [[ $status == 0 ]] || fail "Esc ended the program with status $status"
 }
@@ -86,7 +86,7 @@ app_args=(--lang en)
 start_app english
 type_line 1975
 type_line 17/11
-timeout --foreground 10 xdotool key n || fail "xdotool could not type n"
+bounded 10 xdotool key n || fail "xdotool could not type n"
 type_line 1/1
 type_line 2000
 expect_golden pass_typed_en
@@ -94,8 +94,8 @@ app_args=()
 
 # --- Closing the window at a question ends the program at once, status 0.
 start_app close
-timeout --foreground 20 xdotool type 19 || fail "xdotool could not type"
-"$close_window" "$window" || fail "could not ask the window to close"
+bounded 20 xdotool type 19 || fail "xdotool could not type"
+bounded 20 "$close_window" "$window" || fail "could not ask the window to close"
 finish_app
 [[ $status == 0 ]] || fail "closing the window ended the program with status $status"
 

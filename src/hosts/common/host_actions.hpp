@@ -32,12 +32,15 @@ enum class HostKind : uint8_t {
   kWindows = 8,   // the Win32 window
 };
 
-// Which modifiers a row wants held: exactly these (NumLock never counts).
+// What a row wants of a modifier: held, not held, or either way.
+enum class Held : uint8_t { kNo, kYes, kAny };
+
+// The key and its modifiers (NumLock never counts).
 struct HostKeyChord {
   PcKey key;
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
+  Held shift = Held::kNo;
+  Held ctrl = Held::kNo;
+  Held alt = Held::kNo;
 };
 
 struct HostKeyBinding {
@@ -50,8 +53,8 @@ struct HostKeyBinding {
 // script gets it generated from here).
 std::span<const HostKeyBinding> HostKeyBindings();
 
-// What the host does with the key pressed with those modifiers; kNone when
-// the key is the program's.
+// What the host does with the key pressed with those modifiers: the first
+// row for the host that the chord fits; kNone when the key is the program's.
 HostAction FindHostAction(HostKind host, PcKey key, KeyModifiers mods);
 
 }  // namespace kalvendo::hosts

@@ -4,12 +4,15 @@
 #include <array>
 #include <utility>
 
+#include "pc/keys.hpp"
 #include "text/cp866.hpp"
 #include "text/utf8.hpp"
 
 namespace kalvendo::hosts {
 
 namespace {
+
+namespace scan = pc::scan;
 
 // PC scan codes of a key alone and with Shift, Ctrl, Alt.
 struct ExtendedKey {
@@ -18,17 +21,29 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey kExtendedKeys[] = {
-    {PcKey::kF1, 59, 84, 94, 104},      {PcKey::kF2, 60, 85, 95, 105},
-    {PcKey::kF3, 61, 86, 96, 106},      {PcKey::kF4, 62, 87, 97, 107},
-    {PcKey::kF5, 63, 88, 98, 108},      {PcKey::kF6, 64, 89, 99, 109},
-    {PcKey::kF7, 65, 90, 100, 110},     {PcKey::kF8, 66, 91, 101, 111},
-    {PcKey::kF9, 67, 92, 102, 112},     {PcKey::kF10, 68, 93, 103, 113},
-    {PcKey::kF11, 133, 135, 137, 139},  {PcKey::kF12, 134, 136, 138, 140},
-    {PcKey::kHome, 71, 71, 119, 151},   {PcKey::kUp, 72, 72, 141, 152},
-    {PcKey::kPageUp, 73, 73, 132, 153}, {PcKey::kLeft, 75, 75, 115, 155},
-    {PcKey::kRight, 77, 77, 116, 157},  {PcKey::kEnd, 79, 79, 117, 159},
-    {PcKey::kDown, 80, 80, 145, 160},   {PcKey::kPageDown, 81, 81, 118, 161},
-    {PcKey::kInsert, 82, 82, 146, 162}, {PcKey::kDelete, 83, 83, 147, 163},
+    {PcKey::kF1, scan::kF1, 84, 94, 104},
+    {PcKey::kF2, scan::kF2, 85, 95, 105},
+    {PcKey::kF3, scan::kF3, 86, 96, 106},
+    {PcKey::kF4, scan::kF4, 87, 97, 107},
+    {PcKey::kF5, scan::kF5, 88, 98, 108},
+    {PcKey::kF6, scan::kF6, 89, 99, 109},
+    {PcKey::kF7, scan::kF7, 90, 100, 110},
+    {PcKey::kF8, scan::kF8, 91, 101, 111},
+    {PcKey::kF9, scan::kF9, 92, 102, 112},
+    {PcKey::kF10, scan::kF10, 93, 103, 113},
+    {PcKey::kF11, scan::kF11, 135, 137, 139},
+    {PcKey::kF12, scan::kF12, 136, 138, 140},
+    // The cursor block gives the same code with Shift.
+    {PcKey::kHome, scan::kHome, scan::kHome, 119, 151},
+    {PcKey::kUp, scan::kUp, scan::kUp, 141, 152},
+    {PcKey::kPageUp, scan::kPageUp, scan::kPageUp, 132, 153},
+    {PcKey::kLeft, scan::kLeft, scan::kLeft, 115, 155},
+    {PcKey::kRight, scan::kRight, scan::kRight, 116, 157},
+    {PcKey::kEnd, scan::kEnd, scan::kEnd, 117, 159},
+    {PcKey::kDown, scan::kDown, scan::kDown, 145, 160},
+    {PcKey::kPageDown, scan::kPageDown, scan::kPageDown, 118, 161},
+    {PcKey::kInsert, scan::kInsert, scan::kInsert, 146, 162},
+    {PcKey::kDelete, scan::kDelete, scan::kDelete, 147, 163},
 };
 
 constexpr std::array<std::pair<PcKey, PcKey>, 10> kKeypadCursor = {{
@@ -116,6 +131,15 @@ PcKey KeyFromCodeName(std::string_view name) {
   return PcKey::kNone;
 }
 
+std::string CodeNameOf(PcKey key) {
+  const int letter = LetterIndex(key);
+  if (letter >= 0) return std::string("Key") + static_cast<char>('A' + letter);
+  for (const NamedKey& entry : kCodeNames) {
+    if (entry.key == key) return std::string(entry.name);
+  }
+  return {};
+}
+
 PcKey LetterKey(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return PcKey::kNone;
@@ -145,18 +169,17 @@ bool KeyDownEvent(PcKey key, KeyModifiers mods, pc::HostEvent& event) {
   switch (key) {
     case PcKey::kEnter:
     case PcKey::kKeypadEnter:
-      event = {pc::EventKind::kKey, 13, false, 0};
+      event = {pc::EventKind::kKey, pc::kEnter, false, 0};
       return true;
     case PcKey::kEscape:
-      event = {pc::EventKind::kKey, 27, false, 0};
+      event = {pc::EventKind::kKey, pc::kEsc, false, 0};
       return true;
     case PcKey::kBackspace:
-      // A PC gives DEL for Ctrl+Backspace.
-      event = {pc::EventKind::kKey, static_cast<uint8_t>(mods.ctrl ? 127 : 8), false, 0};
+      event = {pc::EventKind::kKey, mods.ctrl ? pc::kCtrlBackspace : pc::kBackspace, false, 0};
       return true;
     case PcKey::kTab:
-      event = mods.shift ? pc::HostEvent{pc::EventKind::kKey, 15, true, 0}
-                         : pc::HostEvent{pc::EventKind::kKey, 9, false, 0};
+      event = mods.shift ? pc::HostEvent{pc::EventKind::kKey, scan::kShiftTab, true, 0}
+                         : pc::HostEvent{pc::EventKind::kKey, pc::kTab, false, 0};
       return true;
     default:
       break;
@@ -168,7 +191,7 @@ bool KeyDownEvent(PcKey key, KeyModifiers mods, pc::HostEvent& event) {
   } else if (key == PcKey::kC) {
     event = {pc::EventKind::kCtrlBreak, 0, false, 0};
   } else {
-    event = {pc::EventKind::kKey, static_cast<uint8_t>(letter + 1), false, 0};
+    event = {pc::EventKind::kKey, pc::CtrlLetter(static_cast<char>('A' + letter)), false, 0};
   }
   return true;
 }

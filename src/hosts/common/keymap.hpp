@@ -6,6 +6,7 @@
 // (the layout's own characters, Cyrillic included) through TextKeys.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -104,16 +105,20 @@ struct KeyModifiers {
 // "Numpad7", ...); kNone for any other name.
 PcKey KeyFromCodeName(std::string_view name);
 
+// The KeyboardEvent.code name of the key, KeyFromCodeName's inverse ("KeyA"
+// for kA); empty for kNone.
+std::string CodeNameOf(PcKey key);
+
 // The letter key of a Latin letter, either case; kNone otherwise.
 PcKey LetterKey(char letter);
 
 // What pressing the key with those modifiers gives the program, when the key
-// gives something of its own: Enter 13, Esc 27, Backspace 8, Ctrl+Backspace
-// 127, Tab 9, Shift+Tab and the function and cursor keys as extended scan
-// codes, Ctrl+letter 1..26, Alt+letter the letter's scan code, Ctrl+C and
-// Ctrl+Pause a Ctrl+Break. False for a key whose character comes as text
-// (a letter alone or with Shift, a keypad digit with NumLock on) and for a
-// key that gives nothing.
+// gives something of its own (the codes of pc/keys.hpp): Enter, Esc,
+// Backspace, Ctrl+Backspace, Tab, Shift+Tab and the function and cursor keys
+// as extended scan codes, Ctrl+letter 1..26, Alt+letter the letter's scan
+// code, Ctrl+C and Ctrl+Pause a Ctrl+Break. False for a key whose character
+// comes as text (a letter alone or with Shift, a keypad digit with NumLock
+// on) and for a key that gives nothing.
 bool KeyDownEvent(PcKey key, KeyModifiers mods, pc::HostEvent& event);
 
 // The characters of typed UTF-8 text as keys; control characters, broken

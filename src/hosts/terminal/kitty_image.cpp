@@ -17,7 +17,7 @@ std::string KittyImage(const pc::Surface& picture, int top, int height, int id) 
   rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const pc::Rgb c = pc::kPalette[picture.At(x, top + y) & 15];
+      const pc::Rgb c = pc::kPalette[top + y < picture.Height() ? picture.At(x, top + y) & 15 : 0];
       rgb += static_cast<char>(c.r);
       rgb += static_cast<char>(c.g);
       rgb += static_cast<char>(c.b);

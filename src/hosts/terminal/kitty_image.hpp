@@ -9,8 +9,9 @@
 
 namespace kalvendo::hosts {
 
-// Rows top..top+height-1 of the picture as image `id`, placed at the
-// cursor, which stays where it is; the terminal is asked for no reply.
+// Rows top..top+height-1 of the picture as image `id` (black below the
+// picture's last row), placed at the cursor, which stays where it is; the
+// terminal is asked for no reply.
 std::string KittyImage(const pc::Surface& picture, int top, int height, int id);
 // Deletes image `id` and its placements.
 std::string KittyDelete(int id);

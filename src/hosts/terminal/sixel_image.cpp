@@ -22,7 +22,8 @@ std::string SixelImage(const pc::Surface& picture, int top, int height) {
       for (int x = 0; x < width; ++x) {
         int bits = 0;
         for (int k = 0; k < 6 && band + k < height; ++k) {
-          if (picture.At(x, top + band + k) == colour) bits |= 1 << k;
+          const int y = top + band + k;
+          if ((y < picture.Height() ? picture.At(x, y) : 0) == colour) bits |= 1 << k;
         }
         sixels[x] = static_cast<char>('?' + bits);
         any = any || bits != 0;

@@ -10,7 +10,8 @@
 namespace kalvendo::hosts {
 
 // Rows top..top+height-1 of the picture as one sixel image, every pixel
-// painted (black too), so it covers whatever the terminal showed there.
+// painted (black too, and black below the picture's last row), so it covers
+// whatever the terminal showed there.
 std::string SixelImage(const pc::Surface& picture, int top, int height);
 
 }  // namespace kalvendo::hosts

@@ -17,7 +17,9 @@ std::unique_ptr<TerminalCharset> TerminalCharset::FromLocale() {
   if (locale == static_cast<locale_t>(0)) return nullptr;
   const std::string codeset = nl_langinfo_l(CODESET, locale);
   freelocale(locale);
-  static constexpr const char* kCyrillic[] = {"KOI8-R", "KOI8-U", "CP1251", "CP866", "ISO-8859-5"};
+  // (glibc names CP866 IBM866.)
+  static constexpr const char* kCyrillic[] = {"KOI8-R", "KOI8-U", "CP1251",
+                                              "CP866",  "IBM866", "ISO-8859-5"};
   bool known = false;
   for (const char* name : kCyrillic) known = known || strcasecmp(codeset.c_str(), name) == 0;
   if (!known) return nullptr;
@@ -70,7 +72,5 @@ std::string TerminalCharset::ToUtf8(std::string_view bytes) const {
   }
   return out;
 }
-
-bool TerminalCharset::HasBlocks() const { return byte_.count(U'▀') != 0 && byte_.count(U'█') != 0; }
 
 }  // namespace kalvendo::hosts

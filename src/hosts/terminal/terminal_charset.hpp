@@ -1,6 +1,7 @@
 // The locale's character set on the terminal, where it is not UTF-8 but can
-// show Cyrillic (KOI8-R, KOI8-U, CP1251, CP866, ISO-8859-5): text converted
-// both ways through iconv. Escape sequences are ASCII in all of them.
+// show Cyrillic (KOI8-R, KOI8-U, CP1251, CP866 or IBM866, ISO-8859-5): text
+// converted both ways through iconv. Escape sequences are ASCII in all of
+// them.
 #pragma once
 
 #include <array>
@@ -18,8 +19,6 @@ class TerminalCharset {
   static std::unique_ptr<TerminalCharset> FromLocale();
   std::string FromUtf8(std::string_view utf8) const;
   std::string ToUtf8(std::string_view bytes) const;
-  // The set has block characters (▀ ▄ █ ▌ ▐) for the chart's symbols.
-  bool HasBlocks() const;
 
  private:
   std::array<char32_t, 256> unicode_{};  // of each byte; 0 when none

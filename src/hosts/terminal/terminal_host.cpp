@@ -3,7 +3,6 @@
 // handlers write to, so an idle program sleeps.
 #include "hosts/terminal/terminal_host.hpp"
 
-#include <chafa.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -22,9 +21,8 @@
 #include "hosts/posix/fatal_signals.hpp"
 #include "hosts/posix/wake_pipe.hpp"
 #include "hosts/terminal/kitty_image.hpp"
+#include "hosts/terminal/terminal_ask.hpp"
 #include "hosts/terminal/terminal_modes.hpp"
-
-extern char** environ;
 
 namespace kalvendo::hosts {
 
@@ -39,17 +37,22 @@ constexpr char kAlternateScreenOn[] = "\x1b[?1049h";
 constexpr char kAlternateScreenOff[] = "\x1b[?1049l";
 // Without an alternate screen the program's screen is cleared instead.
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
-// Kitty graphics: is the protocol there (a one-pixel query image)? Then the
-// primary device attributes, which every terminal answers, sixel ones with 4.
-constexpr char kAskTerminal[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
-constexpr int kAnswerWaitMs = 1000;
+// Asked again with a frame, at most once a second (each answer is a
+// wake-up): the terminal has read all before it when its answer comes. A
+// terminal that stops answering is waited for no longer than
+// kAnswerGiveUpMs, and a last answer at the end no longer than
+// kLastAnswerWaitMs.
+constexpr int kAskEveryMs = 1000;
+constexpr int kAnswerGiveUpMs = 3000;
+constexpr int kLastAnswerWaitMs = 500;
+// How often a frame kept back for a full output queue is tried again.
+constexpr int kQueueRetryMs = 100;
 // Wake-ups other than a caught signal's number.
 constexpr uint8_t kResized = 0xFF;
 constexpr uint8_t kSuspend = 0xFE;
 constexpr uint8_t kContinued = 0xFD;
-// Keys the host takes for itself: the program's line input and questions
-// ignore them.
-constexpr uint8_t kCtrlL = 12;
+// Ctrl+Z suspends, as the terminal's own would: the program's line input
+// and questions ignore it.
 constexpr uint8_t kCtrlZ = 26;
 
 WakePipe wake;
@@ -74,29 +77,6 @@ void OnJobSignal(int signo) {
   GiveBackTerminal();
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
-}
-
-bool ReadyWithin(int fd, int timeout_ms) {
-  pollfd in{fd, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&in, 1, timeout_ms);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
-}
-
-// The graphics a terminal in chafa's database shows, from the environment
-// alone (for a terminal that did not answer).
-TerminalGraphics GraphicsFromEnvironment() {
-  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-  TerminalGraphics graphics = TerminalGraphics::kSymbols;
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
-    graphics = TerminalGraphics::kKitty;
-  } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-    graphics = TerminalGraphics::kSixel;
-  }
-  chafa_term_info_unref(info);
-  return graphics;
 }
 
 // Standard output is not the terminal the person types at: the program's
@@ -169,9 +149,15 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
 
   open_ = true;
   lost_ = false;
+  away_ = false;
   presented_ = false;
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
+  answers_ = false;
+  answers_seen_ = 0;
+  asked_ms_ = -1;
+  answered_ms_ = 0;
+  kept_back_ = false;
   last_.surface = pc::Surface(width, height);
   std::string typed_ahead;
   const char* term = std::getenv("TERM");
@@ -179,7 +165,9 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   // Only blocks where the font or the character set has no more.
   const bool console_font =
       (term != nullptr && std::strncmp(term, "linux", 5) == 0) || charset_ != nullptr;
-  picture_ = std::make_unique<TerminalPicture>(AskTerminal(typed_ahead), console_font);
+  const TerminalAnswer answer = AskTerminal(typed_ahead);
+  answers_ = answer.answered;
+  picture_ = std::make_unique<TerminalPicture>(answer.graphics, console_font);
   TakeKeys(charset_ ? charset_->ToUtf8(typed_ahead) : typed_ahead);
   escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
   TakeSize();
@@ -190,6 +178,7 @@ void TerminalHost::CloseDisplay() {
   if (!open_) return;
   open_ = false;
   if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  AwaitAnswer();
   // Before the signals are given back: Stop may raise one that came late.
   GiveBackTerminal();
   ReleaseFatalSignals();
@@ -205,83 +194,91 @@ void TerminalHost::CloseDisplay() {
 void TerminalHost::Suspend() {
   if (!job_control_) return;
   if (picture_->Graphics() == TerminalGraphics::kKitty) Write("\x1b_Ga=d,q=2\x1b\\");
+  AwaitAnswer();
   GiveBackTerminal();
+  away_ = true;
   struct sigaction ours {};
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &stop, &ours);
-  // Stops here until continued (in a process group no shell watches, the
-  // system does not stop it, and the program goes on at once).
-  raise(SIGTSTP);
+  // The whole process group stops, as the terminal's own Ctrl+Z would stop
+  // it: a wrapper script the program runs under stops too, so the shell
+  // sees its job stop. Stops here until continued (in a process group no
+  // shell watches, the system does not stop it, and the program goes on at
+  // once).
+  kill(0, SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
   Retake();
 }
 
 void TerminalHost::Retake() {
   continues_handled_ = continues;
-  RetakeTerminal(enter_);
-  Redraw();
+  // In the background it runs on without the terminal until fg continues it
+  // again (or a signal ends it).
+  away_ = !RetakeTerminal(enter_);
+  if (!away_) Redraw();
 }
 
 void TerminalHost::Redraw() {
   TakeSize();
-  if (presented_) Write(picture_->Update(last_.View()));
+  if (presented_) WriteFrame();
+}
+
+bool TerminalHost::Behind() {
+  if (asked_ms_ >= 0 && NowMs() - asked_ms_ < kAnswerGiveUpMs) return true;
+  asked_ms_ = -1;
+  // A serial line says what it still holds (a pseudo-terminal always says 0).
+  int queued = 0;
+  return ioctl(STDOUT_FILENO, TIOCOUTQ, &queued) == 0 && queued > 0;
+}
+
+void TerminalHost::WriteFrame() {
+  kept_back_ = false;
+  std::string bytes = picture_->Update(last_.View());
+  if (bytes.empty()) return;
+  if (answers_ && asked_ms_ < 0 && NowMs() - answered_ms_ >= kAskEveryMs) {
+    bytes += kAskAttributes;
+    asked_ms_ = NowMs();
+  }
+  Write(bytes);
+}
+
+void TerminalHost::TookAnswers() {
+  if (decoder_.Answers() == answers_seen_) return;
+  answers_seen_ = decoder_.Answers();
+  asked_ms_ = -1;
+  answered_ms_ = NowMs();
+}
+
+void TerminalHost::AwaitAnswer() {
+  const int64_t give_up = NowMs() + kLastAnswerWaitMs;
+  while (asked_ms_ >= 0 && !lost_ && !away_) {
+    const int64_t left = give_up - NowMs();
+    if (left <= 0 || !ReadyWithin(STDIN_FILENO, static_cast<int>(left))) break;
+    char chunk[256];
+    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) break;
+    // Keys typed meanwhile go with the terminal.
+    std::vector<pc::HostEvent> dropped;
+    decoder_.Feed(std::string_view(chunk, static_cast<size_t>(n)), dropped);
+    TookAnswers();
+  }
+  asked_ms_ = -1;
 }
 
 void TerminalHost::TakeKeys(std::string_view bytes) {
   std::vector<pc::HostEvent> keys;
   decoder_.Feed(bytes, keys);
   for (const pc::HostEvent& key : keys) {
-    const bool own = key.kind == pc::EventKind::kKey && !key.extended &&
-                     (key.code == kCtrlZ || key.code == kCtrlL);
-    if (!own) {
-      pending_.Push(key);
-    } else if (key.code == kCtrlZ) {
+    if (key.kind == pc::EventKind::kKey && !key.extended && key.code == kCtrlZ) {
       Suspend();
     } else {
-      Redraw();
+      pending_.Push(key);
     }
   }
-}
-
-TerminalGraphics TerminalHost::AskTerminal(std::string& typed_ahead) {
-  Write(kAskTerminal);
-  // Read until the attributes' answer ("ESC [ ? ... c"); keys typed
-  // meanwhile are kept for the program.
-  std::string answer;
-  const int64_t give_up = NowMs() + kAnswerWaitMs;
-  size_t attributes = std::string::npos, attributes_end = std::string::npos;
-  while (attributes_end == std::string::npos) {
-    const int64_t left = give_up - NowMs();
-    if (left <= 0 || !ReadyWithin(STDIN_FILENO, static_cast<int>(left))) break;
-    char chunk[256];
-    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
-    if (n <= 0) break;
-    answer.append(chunk, static_cast<size_t>(n));
-    attributes = answer.find("\x1b[?");
-    if (attributes != std::string::npos) attributes_end = answer.find('c', attributes);
-    if (answer.size() > 4096) break;
+  for (const HostAction action : decoder_.TakeActions()) {
+    if (action == HostAction::kRedraw) Redraw();
   }
-  if (attributes_end == std::string::npos) {
-    typed_ahead = answer;
-    return GraphicsFromEnvironment();
-  }
-  const std::string params = answer.substr(attributes + 3, attributes_end - attributes - 3);
-  typed_ahead = answer.substr(0, attributes) + answer.substr(attributes_end + 1);
-  const size_t kitty = typed_ahead.find("\x1b_G");
-  bool kitty_ok = false;
-  if (kitty != std::string::npos) {
-    const size_t end = typed_ahead.find("\x1b\\", kitty);
-    const std::string reply =
-        typed_ahead.substr(kitty, end == std::string::npos ? std::string::npos : end + 2 - kitty);
-    kitty_ok = reply.find(";OK") != std::string::npos;
-    typed_ahead.erase(kitty, reply.size());
-  }
-  if (kitty_ok) return TerminalGraphics::kKitty;
-  // Attribute 4 is sixel graphics.
-  const std::string list = ";" + params + ";";
-  return list.find(";4;") != std::string::npos ? TerminalGraphics::kSixel
-                                               : TerminalGraphics::kSymbols;
 }
 
 void TerminalHost::TakeSize() {
@@ -296,7 +293,7 @@ void TerminalHost::TakeSize() {
 }
 
 void TerminalHost::Write(const std::string& bytes) {
-  if (bytes.empty() || lost_) return;
+  if (bytes.empty() || lost_ || away_) return;
   if (!PosixTerminalWrite(charset_ ? charset_->FromUtf8(bytes) : bytes)) lost_ = true;
 }
 
@@ -308,7 +305,11 @@ void TerminalHost::Present(const pc::Frame& frame) {
   }
   last_.Keep(frame);
   presented_ = true;
-  Write(picture_->Update(last_.View()));
+  if (Behind()) {
+    kept_back_ = true;
+    return;
+  }
+  WriteFrame();
 }
 
 void TerminalHost::ReadKeys() {
@@ -322,6 +323,7 @@ void TerminalHost::ReadKeys() {
   const std::string_view bytes(chunk, static_cast<size_t>(n));
   TakeKeys(charset_ ? charset_->ToUtf8(bytes) : std::string(bytes));
   if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
+  TookAnswers();
 }
 
 void TerminalHost::HandleWake() {
@@ -353,6 +355,7 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
   for (;;) {
     if (lost_ && pending_.Empty()) pending_.Push({pc::EventKind::kQuit, 0, false, 128 + SIGHUP});
     if (TakePending(event)) return true;
+    if (kept_back_ && !Behind()) WriteFrame();
     const int64_t now = NowMs();
     if (decoder_.Pending() && now >= escape_deadline_ms_) {
       std::vector<pc::HostEvent> keys;
@@ -362,10 +365,13 @@ bool TerminalHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
     }
     if (deadline_ms != pc::kForever && now >= deadline_ms) return false;
     int64_t wait_ms = deadline_ms == pc::kForever ? -1 : deadline_ms - now;
-    if (decoder_.Pending())
-      wait_ms =
-          wait_ms < 0 ? escape_deadline_ms_ - now : std::min(wait_ms, escape_deadline_ms_ - now);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake.ReadFd(), POLLIN, 0}};
+    const auto wake_by = [&](int64_t at_ms) {
+      wait_ms = wait_ms < 0 ? at_ms - now : std::min(wait_ms, at_ms - now);
+    };
+    if (decoder_.Pending()) wake_by(escape_deadline_ms_);
+    if (kept_back_) wake_by(asked_ms_ >= 0 ? asked_ms_ + kAnswerGiveUpMs : now + kQueueRetryMs);
+    // Keys typed while the terminal is another's are theirs.
+    pollfd fds[2] = {{away_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake.ReadFd(), POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(std::clamp<int64_t>(wait_ms, -1, INT_MAX)));
     if (ready < 0 && errno != EINTR) {
       lost_ = true;

@@ -50,7 +50,6 @@ class TerminalHost : public PosixHost {
   bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override;
 
  private:
-  TerminalGraphics AskTerminal(std::string& typed_ahead);
   void TakeSize();
   void Write(const std::string& bytes);
   void ReadKeys();
@@ -62,6 +61,15 @@ class TerminalHost : public PosixHost {
   void Suspend();
   void Retake();
   void Redraw();
+  // A slow terminal (a serial line, a thin link) must not fall ever further
+  // behind the blink: a frame is kept back while what was written before
+  // has not reached the terminal, and the latest one written once it has.
+  bool Behind();
+  void WriteFrame();
+  void TookAnswers();
+  // Before the terminal is given back: the answer to a question still on
+  // its way is read here, not by the shell.
+  void AwaitAnswer();
 
   bool open_ = false;
   std::string enter_;  // what takes the terminal's screen
@@ -69,11 +77,17 @@ class TerminalHost : public PosixHost {
   std::unique_ptr<TerminalCharset> charset_;  // null: UTF-8
   int continues_handled_ = 0;
   bool lost_ = false;  // the terminal went away
+  bool away_ = false;  // stopped or in the background: the terminal is the shell's
   std::unique_ptr<TerminalPicture> picture_;
   pc::KeptFrame last_;
   bool presented_ = false;
   TerminalKeyDecoder decoder_;
   int64_t escape_deadline_ms_ = 0;
+  bool answers_ = false;     // the terminal answered at start, so it can be asked again
+  int answers_seen_ = 0;     // of the decoder's
+  int64_t asked_ms_ = -1;    // when the question on its way was asked; -1: none
+  int64_t answered_ms_ = 0;  // when the last answer came
+  bool kept_back_ = false;   // the latest frame is not written yet
 };
 
 }  // namespace kalvendo::hosts

@@ -8,6 +8,7 @@
 #include "hosts/terminal/terminal_keys.hpp"
 
 #include <cstddef>
+#include <utility>
 
 #include "hosts/common/console_text.hpp"
 #include "hosts/common/keymap.hpp"
@@ -31,15 +32,25 @@ struct Key {
   KeyModifiers mods;
 };
 
-void Emit(Key key, std::vector<pc::HostEvent>& out) {
+// Where decoded keys go: the program's events, and the host's own keys.
+struct Output {
+  std::vector<pc::HostEvent>& events;
+  std::vector<HostAction>& actions;
+};
+
+void Emit(Key key, Output& out) {
+  if (key.key == PcKey::kNone) return;
+  const HostAction action = FindHostAction(HostKind::kTerminal, key.key, key.mods);
   pc::HostEvent event;
-  if (key.key != PcKey::kNone && KeyDownEvent(key.key, key.mods, event)) out.push_back(event);
+  if (action != HostAction::kNone) {
+    if (action != HostAction::kLeave) out.actions.push_back(action);
+  } else if (KeyDownEvent(key.key, key.mods, event)) {
+    out.events.push_back(event);
+  }
 }
 
-// Alt with a key: Alt+Enter is the window's own key and gives the program
-// nothing; the rest gives what the window gives.
-void EmitWithAlt(Key key, bool alt, std::vector<pc::HostEvent>& out) {
-  if (alt && (key.key == PcKey::kEnter || key.key == PcKey::kKeypadEnter)) return;
+// A key after an Esc: Alt with it, as terminals send it.
+void EmitWithAlt(Key key, bool alt, Output& out) {
   key.mods.alt = key.mods.alt || alt;
   Emit(key, out);
 }
@@ -222,9 +233,12 @@ void TerminalKeyDecoder::Feed(std::string_view bytes, std::vector<pc::HostEvent>
 
 void TerminalKeyDecoder::Flush(std::vector<pc::HostEvent>& out) { Decode(out, true); }
 
+std::vector<HostAction> TerminalKeyDecoder::TakeActions() { return std::exchange(actions_, {}); }
+
 bool TerminalKeyDecoder::Pending() const { return (!held_.empty() && !in_paste_) || in_string_; }
 
-void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& out, bool at_end) {
+void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end) {
+  Output out{events, actions_};
   const std::string_view in = held_;
   size_t i = 0;
   while (i < in.size()) {
@@ -236,7 +250,7 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& out, bool at_end) {
         if (rest == kPasteEnd) {
           in_paste_ = false;
           const std::vector<pc::HostEvent> keys = PastedKeys(paste_, pc::kMaxLineInput);
-          out.insert(out.end(), keys.begin(), keys.end());
+          events.insert(events.end(), keys.begin(), keys.end());
           paste_.clear();
           i += kPasteEnd.size();
           continue;
@@ -333,6 +347,8 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& out, bool at_end) {
           EmitWithAlt(Ss3Key(final), alt, out);
         } else if (final == '~' && params == "200") {
           in_paste_ = true;
+        } else if (final == 'c' && params.substr(0, 1) == "?") {
+          ++answers_;
         } else {
           EmitWithAlt(CsiKey(params, final), alt, out);
         }
@@ -384,7 +400,7 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& out, bool at_end) {
     std::string_view text = in.substr(i, end - i);
     const size_t cut = end == in.size() && !at_end ? Utf8CutOff(text) : 0;
     text.remove_suffix(cut);
-    TextKeys(text, out);
+    TextKeys(text, events);
     i = end - cut;
     if (cut > 0) break;  // wait for the rest of the character
   }

@@ -2,7 +2,8 @@
 // window gives: escape sequences (xterm, VT220, the Linux console, rxvt)
 // name a key and its modifiers, control bytes name Enter, Tab, Backspace and
 // Ctrl+letter, and the rest is UTF-8 text. The codes themselves come from the
-// shared key map. Pure: no I/O, no clock of its own, so tests and the fuzzer
+// shared key map; the terminal host's own keys, from the hosts' table, are
+// kept apart from the program's. Pure: no I/O, no clock of its own, so tests and the fuzzer
 // drive it byte by byte.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/host_actions.hpp"
 #include "pc/host.hpp"
 
 namespace kalvendo::hosts {
@@ -27,14 +29,23 @@ class TerminalKeyDecoder {
   void Feed(std::string_view bytes, std::vector<pc::HostEvent>& out);
   // True while bytes wait for the rest of a sequence.
   bool Pending() const;
+  // How many answers to "what are you" (the primary device attributes,
+  // "ESC [ ? ... c") have come so far: the terminal has read everything
+  // written before the question.
+  int Answers() const { return answers_; }
   // The wait is over: a held Esc is the Esc key, an Esc and the start of a
   // sequence Alt with what was typed; a cut-off UTF-8 character is dropped
   // and a terminal's string is over.
   void Flush(std::vector<pc::HostEvent>& out);
+  // The host's own keys decoded since the last call (Ctrl+L's redraw), in
+  // the order typed; the program gets no event for them.
+  std::vector<HostAction> TakeActions();
 
  private:
   // Decodes what is held; stops when it needs more bytes.
   void Decode(std::vector<pc::HostEvent>& out, bool at_end);
+  // The host's own keys met, for TakeActions.
+  std::vector<HostAction> actions_;
   std::string held_;
   // Inside a sequence too long to be a key, until its final byte.
   bool discarding_ = false;
@@ -46,6 +57,7 @@ class TerminalKeyDecoder {
   // Inside a bracketed paste, until its end mark; what is kept of it.
   bool in_paste_ = false;
   std::string paste_;
+  int answers_ = 0;
 };
 
 }  // namespace kalvendo::hosts

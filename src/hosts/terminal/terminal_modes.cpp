@@ -71,7 +71,13 @@ bool TakeTerminal(const std::string& enter, const std::string& leave, std::strin
   return true;
 }
 
-void RetakeTerminal(const std::string& enter) {
+bool OwnsTerminal() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+bool RetakeTerminal(const std::string& enter) {
+  // Continued in the background (bg, or the shell's kill sending SIGCONT
+  // after its signal): the terminal is the shell's, and setting its modes
+  // would only stop the process again (SIGTTOU).
+  if (!OwnsTerminal()) return false;
   if (taken) {
     RawMode();
   } else if (tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
@@ -79,10 +85,14 @@ void RetakeTerminal(const std::string& enter) {
     taken = true;
   }
   PosixTerminalWrite(enter);
+  return true;
 }
 
 void GiveBackTerminal() {
   if (!taken.exchange(false)) return;
+  // Not ours any more (continued in the background): its modes and screen
+  // are the shell's now, and trying would stop the process (SIGTTOU).
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   if (give_back_fd >= 0) {
     ssize_t ignored = write(give_back_fd, leave_sequence, leave_length);
@@ -96,7 +106,5 @@ void GiveBackTerminal() {
     (void)ignored;
   }
 }
-
-bool TerminalTaken() { return taken; }
 
 }  // namespace kalvendo::hosts

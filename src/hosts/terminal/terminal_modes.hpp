@@ -22,13 +22,14 @@ TerminalAbilities AskTerminfo();
 // writes `enter` (the screen, the cursor hidden) and keeps `leave` to undo it.
 bool TakeTerminal(const std::string& enter, const std::string& leave, std::string& why);
 // Raw mode again after someone else had the terminal (a stop, a shell's
-// stty meanwhile): its modes are saved afresh.
-void RetakeTerminal(const std::string& enter);
+// stty meanwhile): its modes are saved afresh. False, and nothing done, when
+// the process is not in the terminal's foreground (continued in the
+// background).
+bool RetakeTerminal(const std::string& enter);
 // Gives the terminal back: its modes first, then the leave sequence, but
 // only as much as the terminal takes without waiting (a terminal that has
 // stopped reading must not keep the process from ending). Async-signal-safe;
-// once per take.
+// once per take. A process in the background leaves the terminal alone.
 void GiveBackTerminal();
-bool TerminalTaken();
 
 }  // namespace kalvendo::hosts

@@ -171,7 +171,9 @@ std::string TerminalPicture::PixelFrame(const pc::Surface& picture) {
   const int last = changed.last / cell_height_px_;
   const int top = first * cell_height_px_;
   const int band_rows = last - first + 1;
-  const int band_height = std::min(band_rows * cell_height_px_, height - top);
+  // Whole cells: the part of the last cell row under the picture is painted
+  // black, where a terminal would show its own background (mlterm's white).
+  const int band_height = band_rows * cell_height_px_;
   out += CursorTo(above + first, left);
   if (graphics_ == TerminalGraphics::kSixel) {
     out += SixelImage(picture, top, band_height);

@@ -14,7 +14,9 @@
 
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/common/console_text.hpp"
-#include "pc/crt.hpp"
+#include "hosts/web/page_contract.hpp"
+#include "pc/frame.hpp"
+#include "pc/surface.hpp"
 #include "text/utf8.hpp"
 
 namespace {
@@ -59,16 +61,13 @@ EM_JS(int, PageWait, (double timeout_ms), {
   return Asyncify.handleSleep(function(resume) { KalvendoPage.wait(timeout_ms, resume); });
 });
 EM_JS(double, PageNowMs, (), { return performance.now(); });
-// Today as year * 10000 + month * 100 + day.
+// Today, packed as page_contract.hpp says.
 EM_JS(int, PageToday, (), { return KalvendoPage.today(); });
 EM_JS(double, PageSeed, (), { return KalvendoPage.seed(); });
 // The console's rows as text, for the page's live region and "Copy text".
 EM_JS(void, PageShowText, (const char* utf8), { KalvendoPage.showText(UTF8ToString(utf8)); });
 EM_JS(void, PageTerminalWrite, (const char* utf8),
       { KalvendoPage.terminalWrite(UTF8ToString(utf8)); });
-
-// Bits of a key record's mods.
-constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
 
 }  // namespace
 
@@ -171,7 +170,7 @@ void WebHost::DrawChanged(TargetArea changed) {
 }
 
 void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifiers mods) {
-  if (code == "Paste") {  // the page's record of a paste: its text in key
+  if (code == kPagePasteCode) {  // the page's record of a paste: its text in key
     pending_.Push(PastedKeys(key, pc::kMaxLineInput));
     return;
   }
@@ -193,14 +192,13 @@ void WebHost::HandleKey(std::string_view code, std::string_view key, KeyModifier
 }
 
 void WebHost::TakePageKeys() {
-  // A paste's text is longer than a key name: room for more than a line
-  // input's worth of characters.
-  char code[64], key[4096];
+  char code[kPageCodeRoom], key[kPageKeyRoom];
   int mods = 0;
   while (PageTakeKey(code, sizeof code, key, sizeof key, &mods) != 0) {
     HandleKey(
         code, key,
-        {(mods & kShift) != 0, (mods & kCtrl) != 0, (mods & kAlt) != 0, (mods & kNumLock) != 0});
+        {(mods & kPageShift) != 0, (mods & kPageCtrl) != 0, (mods & kPageAlt) != 0,
+         (mods & kPageNumLock) != 0});
   }
 }
 
@@ -226,8 +224,7 @@ bool WebHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
 int64_t WebHost::NowMs() { return static_cast<int64_t>(std::floor(PageNowMs())); }
 
 pc::HostDate WebHost::Today() {
-  const int packed = PageToday();
-  return {packed / 10000, packed / 100 % 100, packed % 100};
+  return UnpackPageDate(PageToday());
 }
 
 uint32_t WebHost::RandomSeed() { return static_cast<uint32_t>(PageSeed()); }

@@ -4,8 +4,9 @@
 // changed since the last present are converted and sent: a blinking prompt
 // costs a strip of the window, not the whole of it, so an idle program stays
 // near zero CPU. Signals reach the waiting loop as SDL events pushed from the
-// signal watch's thread. The X11 specifics are in x11_window.cpp, the keys in
-// sdl_keys.cpp, the clipboard and screenshots in window_capture.cpp.
+// signal watch's thread. The X11 specifics are in x11_window.cpp (X11Window)
+// and x11_selection.cpp, the keys in sdl_keys.cpp, the clipboard and
+// screenshots in window_capture.cpp.
 #include "hosts/window/sdl_host.hpp"
 
 #include <SDL.h>
@@ -126,7 +127,10 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   // Below 1x the picture can only be averaged, greyer than itself: a window
   // manager keeps the window at 1x at least.
   SDL_SetWindowMinimumSize(window_, width, height);
-  WatchX11Window();
+  if (x11_.Watch(window_)) {
+    auto selection = std::make_unique<X11Selection>();
+    if (selection->Open(x11_.Display())) selection_ = std::move(selection);
+  }
   shown_.assign(static_cast<size_t>(width) * height, 0);
   if (signal_event_type_ == 0) signal_event_type_ = SDL_RegisterEvents(1);
   StartSignalWatch();
@@ -151,14 +155,15 @@ void SdlHost::CloseDisplay() {
   staging_ = nullptr;
   scaler_ = Scaler();
   pending_.Clear();
-  own_fullscreen_ = false;
   title_until_ms_ = -1;
   notice_.clear();
   // The server's answers to our last requests arrive while SDL closes the
   // connection: the watch ends only after that.
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
-  UnwatchX11Window();
+  selection_.reset();
+  x11_.Unwatch();
+  window_lost_ = false;
 }
 
 void SdlHost::Present(const pc::Frame& frame) {
@@ -179,8 +184,9 @@ void SdlHost::DrawRows(int first, int last, bool whole_window) {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (target == nullptr) return;
   // The window as the X server has it, which SDL's surface may exceed.
-  const int target_width = real_width_ > 0 ? std::min(target->w, real_width_) : target->w;
-  const int target_height = real_height_ > 0 ? std::min(target->h, real_height_) : target->h;
+  const int real_width = x11_.RealWidth(), real_height = x11_.RealHeight();
+  const int target_width = real_width > 0 ? std::min(target->w, real_width) : target->w;
+  const int target_height = real_height > 0 ? std::min(target->h, real_height) : target->h;
   const PictureRect rect = FitPicture(width_, height_, target_width, target_height);
   const PictureRect& before = scaler_.Rect();
   if (rect.x != before.x || rect.y != before.y || rect.width != before.width ||
@@ -316,7 +322,7 @@ void SdlHost::WaitBehindPaste(int64_t until_ms) {
   }
   if (handled) return;
   // Xlib may hold events it has read already, so the wait stays short.
-  pollfd x_connection{ConnectionNumber(x_display_), POLLIN, 0};
+  pollfd x_connection{ConnectionNumber(x11_.Display()), POLLIN, 0};
   const int64_t wait_ms = std::clamp<int64_t>(until_ms - NowMs(), 0, 10);
   poll(&x_connection, 1, static_cast<int>(wait_ms));
 }
@@ -368,6 +374,34 @@ void SdlHost::HandleEvent(const SDL_Event& sdl_event) {
       }
       return;
   }
+}
+
+void SdlHost::HandleX11Event(const SDL_Event& sdl_event) {
+  const SDL_SysWMmsg* message = sdl_event.syswm.msg;
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x_event = message->msg.x11.event;
+  if (x11_.HandleEvent(x_event)) Redraw();
+  PasteOutcome outcome;
+  std::string text;
+  if (selection_ != nullptr && selection_->HandleEvent(x_event, NowMs(), outcome, text)) {
+    FinishPaste(outcome, text);
+  }
+}
+
+void SdlHost::ToggleFullscreen() {
+  // The title shows again, or stays hidden with nothing new to say.
+  notice_.clear();
+  if (x11_.Watched()) {
+    x11_.ToggleFullscreen();
+  } else {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+}
+
+bool SdlHost::Fullscreen() const {
+  return x11_.Watched() ? x11_.Fullscreen()
+                        : (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlHost::StartSignalWatch() {

@@ -18,6 +18,7 @@
 
 #include "hosts/common/scaler.hpp"
 #include "hosts/posix/posix_host.hpp"
+#include "hosts/window/x11_window.hpp"
 #include "pc/host.hpp"
 
 struct SDL_Rect;
@@ -25,7 +26,6 @@ struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
 struct SDL_KeyboardEvent;
-struct _XDisplay;
 
 namespace kalvendo::hosts {
 
@@ -83,14 +83,8 @@ class SdlHost : public PosixHost {
   void HandleEvent(const SDL_Event& sdl_event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleX11Event(const SDL_Event& sdl_event);
-  void WatchX11Window();
-  // Gives the window its icon at every size (SDL sets one).
-  void SetX11Icons();
-  void UnwatchX11Window();
-  bool HasWindowManager();
-  void KeepWindowedGeometry(bool window_manager);
-  void MoveResizeByHand(int x, int y, int w, int h);
   void ToggleFullscreen();
+  bool Fullscreen() const;
   // Shows "Kalvendo: message" as the title for a few seconds, and in full
   // screen on the screen too (see DrawNotice).
   void ShowInTitle(const std::string& message);
@@ -114,24 +108,12 @@ class SdlHost : public PosixHost {
   SDL_Window* window_ = nullptr;
   int width_ = 0;
   int height_ = 0;
-  // The window's size as the X server has it; 0 where SDL's is all we know.
-  int real_width_ = 0;
-  int real_height_ = 0;
-  // Under X11: the connection and the window, for the few Xlib calls.
-  _XDisplay* x_display_ = nullptr;
-  unsigned long x_window_ = 0;
+  // Under X11: what SDL does not do right there (see x11_window.hpp).
+  X11Window x11_;
   bool window_lost_ = false;
-  // The selections, asked for and offered by ourselves; the server's time of
-  // the latest key or button.
+  // Under X11 the selections, asked for and offered by ourselves.
   std::unique_ptr<X11Selection> selection_;
-  unsigned long x_time_ = 0;
   bool paste_primary_ = false;
-  // Fullscreen made by hand where no window manager runs, and the window's
-  // place before any fullscreen, taken as it left the window.
-  bool own_fullscreen_ = false;
-  struct {
-    int x = 0, y = 0, w = 0, h = 0;
-  } windowed_;
   bool pointer_shown_ = true;
   // When the title's message gives way to the plain title again; -1: none.
   int64_t title_until_ms_ = -1;

@@ -1,11 +1,12 @@
 // The window's keys: SDL's key-down and text events turned into PC codes
-// through the shared key map, after the window's own keys (fullscreen,
-// screenshot, copy and paste) are taken out.
+// through the shared key map, after the window's own keys (full screen,
+// screenshot, copy and paste, as the hosts' table has them) are taken out.
 #include <SDL.h>
 
 #include <string_view>
 #include <utility>
 
+#include "hosts/common/host_actions.hpp"
 #include "hosts/common/keymap.hpp"
 #include "hosts/window/sdl_host.hpp"
 #include "text/utf8.hpp"
@@ -58,6 +59,17 @@ constexpr std::pair<SDL_Scancode, PcKey> kSdlKeys[] = {
     {SDL_SCANCODE_KP_PERIOD, PcKey::kKeypadPeriod},
 };
 
+// Keys that only a host acts on: by their position, after the letters, so a
+// layout's letter there stays a letter.
+constexpr std::pair<SDL_Scancode, PcKey> kHostOnlyKeys[] = {
+    {SDL_SCANCODE_PRINTSCREEN, PcKey::kPrintScreen},
+    {SDL_SCANCODE_MINUS, PcKey::kMinus},
+    {SDL_SCANCODE_EQUALS, PcKey::kEqual},
+    {SDL_SCANCODE_0, PcKey::kDigit0},
+    {SDL_SCANCODE_KP_PLUS, PcKey::kKeypadPlus},
+    {SDL_SCANCODE_KP_MINUS, PcKey::kKeypadMinus},
+};
+
 // The PC key of an SDL key: letters by the layout's character where it is a
 // Latin letter, else by the key's position (a Russian layout gives Cyrillic).
 PcKey ToPcKey(const SDL_Keysym& keysym) {
@@ -67,6 +79,9 @@ PcKey ToPcKey(const SDL_Keysym& keysym) {
   }
   if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
     return LetterKey(static_cast<char>('a' + (keysym.sym - SDLK_a)));
+  }
+  for (const auto& [scancode, key] : kHostOnlyKeys) {
+    if (scancode == keysym.scancode) return key;
   }
   if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z) {
     return LetterKey(static_cast<char>('a' + (keysym.scancode - SDL_SCANCODE_A)));
@@ -118,22 +133,26 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const PcKey pc_key = ToPcKey(keysym);
 
   // The window's own keys: the program never sees them.
-  const bool alt_enter = (pc_key == PcKey::kEnter || pc_key == PcKey::kKeypadEnter) && mods.alt;
-  // Ctrl+Shift+C and V as terminals have them; Ctrl+C alone stays the
-  // program's break.
-  const bool ctrl_shift = mods.ctrl && mods.shift && !mods.alt;
-  const bool copy = (pc_key == PcKey::kInsert && mods.ctrl) || (pc_key == PcKey::kC && ctrl_shift);
-  const bool paste =
-      (pc_key == PcKey::kInsert && mods.shift && !mods.ctrl) || (pc_key == PcKey::kV && ctrl_shift);
-  // Ctrl+F5 too: desktops keep PrintScreen for their own screenshots.
-  const bool print_screen = keysym.scancode == SDL_SCANCODE_PRINTSCREEN ||
-                            (pc_key == PcKey::kF5 && mods.ctrl && !mods.shift && !mods.alt);
-  if (alt_enter || pc_key == PcKey::kF11 || print_screen || copy || paste) {
+  const HostAction action = FindHostAction(HostKind::kWindow, pc_key, mods);
+  if (action != HostAction::kNone) {
     if (key.repeat == 0) {
-      if (alt_enter || pc_key == PcKey::kF11) ToggleFullscreen();
-      if (print_screen) SaveScreen();
-      if (copy) CopyText();
-      if (paste) PasteText(false);
+      switch (action) {
+        case HostAction::kFullScreen:
+          ToggleFullscreen();
+          break;
+        case HostAction::kScreenshot:
+          SaveScreen();
+          break;
+        case HostAction::kCopy:
+          CopyText();
+          break;
+        case HostAction::kPaste:
+        case HostAction::kPastePrimary:
+          PasteText(action == HostAction::kPastePrimary);
+          break;
+        default:
+          break;
+      }
     }
     DropFollowingText();
     return;

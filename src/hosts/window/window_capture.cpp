@@ -23,8 +23,7 @@ void SdlHost::ShowInTitle(const std::string& message) {
   SDL_SetWindowTitle(window_, (std::string(kTitle) + ": " + message).c_str());
   title_until_ms_ = NowMs() + kTitleMessageMs;
   // Full screen hides the title: the message shows on the screen instead.
-  const bool fullscreen =
-      own_fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool fullscreen = Fullscreen();
   notice_ = fullscreen ? Utf8ToCp866(message) : std::string();
   if (fullscreen) Redraw();
 }
@@ -80,7 +79,7 @@ void SdlHost::CopyText() {
   const std::string text = ConsoleText(shown_console_);
   bool copied = false;
   if (selection_ != nullptr) {
-    copied = selection_->Offer(text, true, x_time_);
+    copied = selection_->Offer(text, true, x11_.InputTime());
     if (!copied) ShowInTitle("could not copy: another program kept the clipboard");
   } else {
     copied = SDL_SetClipboardText(text.c_str()) == 0;
@@ -95,7 +94,7 @@ void SdlHost::PasteText(bool primary) {
   if (selection_ != nullptr) {
     PasteOutcome outcome;
     std::string text;
-    if (!selection_->StartRead(primary, x_time_, NowMs(), outcome, text)) {
+    if (!selection_->StartRead(primary, x11_.InputTime(), NowMs(), outcome, text)) {
       FinishPaste(outcome, text);
     }
     return;

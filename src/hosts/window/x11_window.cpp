@@ -1,9 +1,7 @@
-// The X11 specifics of the window. A little of Xlib is used directly,
-// through the copy SDL itself loaded: the window's real size (SDL believes a
-// fullscreen request that no window manager carried out), fullscreen by
-// ourselves where no window manager is running, and a clean end when the X
-// server goes away or another client destroys the window, where Xlib would
-// print and exit on its own.
+// The X11 side of the window (see x11_window.hpp), and the process's Xlib
+// error handlers that it sets while a window is watched.
+#include "hosts/window/x11_window.hpp"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <unistd.h>
@@ -11,14 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <memory>
-#include <string>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "hosts/window/sdl_host.hpp"
 #include "hosts/window/x11_calls.hpp"
-#include "hosts/window/x11_selection.hpp"
 #include "kalvendo_icon.hpp"
 
 namespace kalvendo::hosts {
@@ -82,30 +78,31 @@ bool ExpectedErrorCame(unsigned long first) {
   return false;
 }
 
-void SdlHost::WatchX11Window() {
+bool X11Window::Watch(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
       !xlib.Load()) {
-    return;
+    return false;
   }
-  x_display_ = info.info.x11.display;
-  x_window_ = info.info.x11.window;
+  sdl_window_ = window;
+  display_ = info.info.x11.display;
+  window_ = info.info.x11.window;
   // Until the server tells otherwise, the size the window was made with.
-  SDL_GetWindowSize(window_, &real_width_, &real_height_);
+  SDL_GetWindowSize(window, &real_width_, &real_height_);
   window_destroyed = false;
-  watched_window = x_window_;
+  watched_window = window_;
   previous_error_handler = xlib.SetErrorHandler(OnXError);
   previous_io_error_handler = xlib.SetIOErrorHandler(OnXConnectionLost);
   // Configure and destroy notices of our window come as SDL_SYSWMEVENT.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  SetX11Icons();
-  auto selection = std::make_unique<X11Selection>();
-  if (selection->Open(x_display_)) selection_ = std::move(selection);
+  SetIcons();
+  own_fullscreen_ = false;
   windowed_ = {};
+  return true;
 }
 
-void SdlHost::SetX11Icons() {
+void X11Window::SetIcons() {
   // Each size as its width, height and pixels, in the longs that Xlib
   // takes for 32-bit items, ARGB.
   std::vector<unsigned long> icons;
@@ -118,38 +115,38 @@ void SdlHost::SetX11Icons() {
                       rgba[2]);
     }
   }
-  xlib.ChangeProperty(x_display_, x_window_, xlib.InternAtom(x_display_, "_NET_WM_ICON", False),
+  xlib.ChangeProperty(display_, window_, xlib.InternAtom(display_, "_NET_WM_ICON", False),
                       XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(icons.data()),
                       static_cast<int>(icons.size()));
 }
 
-void SdlHost::UnwatchX11Window() {
-  if (x_display_ == nullptr) return;
-  selection_.reset();
+void X11Window::Unwatch() {
+  if (display_ == nullptr) return;
   xlib.SetErrorHandler(previous_error_handler);
   xlib.SetIOErrorHandler(previous_io_error_handler);
   watched_window = 0;
-  x_display_ = nullptr;
-  x_window_ = 0;
+  sdl_window_ = nullptr;
+  display_ = nullptr;
+  window_ = 0;
   real_width_ = real_height_ = 0;
-  window_lost_ = false;
+  input_time_ = 0;
+  own_fullscreen_ = false;
 }
 
 // A window manager says it runs by naming, on the root window, a window of
 // its own that names itself the same way; a killed one leaves the root's
 // property behind, naming a window that is gone.
-bool SdlHost::HasWindowManager() {
-  if (x_display_ == nullptr) return true;
-  const Atom check = xlib.InternAtom(x_display_, "_NET_SUPPORTING_WM_CHECK", False);
+bool X11Window::HasWindowManager() {
+  const Atom check = xlib.InternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
   const auto named_window = [&](Window window) -> Window {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* value = nullptr;
-    const unsigned long first = NextRequest(x_display_);
+    const unsigned long first = NextRequest(display_);
     ExpectErrors(first, first + 1);
-    const int result = xlib.GetWindowProperty(x_display_, window, check, 0, 1, False, XA_WINDOW,
+    const int result = xlib.GetWindowProperty(display_, window, check, 0, 1, False, XA_WINDOW,
                                               &type, &format, &count, &after, &value);
     Window named = 0;
     if (result == Success && type == XA_WINDOW && format == 32 && count == 1 && value != nullptr) {
@@ -158,44 +155,44 @@ bool SdlHost::HasWindowManager() {
     if (value != nullptr) xlib.Free(value);
     return named;
   };
-  const Window wm_window = named_window(DefaultRootWindow(x_display_));
+  const Window wm_window = named_window(DefaultRootWindow(display_));
   return wm_window != 0 && named_window(wm_window) == wm_window;
 }
 
 // The window's place and size, taken from the server when it leaves the
 // window: the notices of earlier moves may still be on their way.
-void SdlHost::KeepWindowedGeometry(bool window_manager) {
+void X11Window::KeepWindowedGeometry(bool window_manager) {
   Window root = 0;
   int x = 0, y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
-  if (xlib.GetGeometry(x_display_, x_window_, &root, &x, &y, &w, &h, &border, &depth) == 0) {
+  if (xlib.GetGeometry(display_, window_, &root, &x, &y, &w, &h, &border, &depth) == 0) {
     return;
   }
   windowed_ = {x, y, static_cast<int>(w), static_cast<int>(h)};
   // In a window manager's frame the place is the frame's business.
-  if (window_manager) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  if (window_manager) SDL_GetWindowPosition(sdl_window_, &windowed_.x, &windowed_.y);
 }
 
-void SdlHost::MoveResizeByHand(int x, int y, int w, int h) {
-  xlib.MoveResizeWindow(x_display_, x_window_, x, y, static_cast<unsigned>(w),
+void X11Window::MoveResizeByHand(int x, int y, int w, int h) {
+  xlib.MoveResizeWindow(display_, window_, x, y, static_cast<unsigned>(w),
                         static_cast<unsigned>(h));
-  xlib.RaiseWindow(x_display_, x_window_);
-  xlib.Flush(x_display_);
+  xlib.RaiseWindow(display_, window_);
+  xlib.Flush(display_);
 }
 
-// With a window manager SDL asks it; without one SDL only believes the
-// window changed, so the window is moved over the display by hand.
-void SdlHost::ToggleFullscreen() {
-  // The title shows again, or stays hidden with nothing new to say.
-  notice_.clear();
+bool X11Window::Fullscreen() const {
+  return own_fullscreen_ || (SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void X11Window::ToggleFullscreen() {
   const bool window_manager = HasWindowManager();
   if (own_fullscreen_) {
     own_fullscreen_ = false;
     MoveResizeByHand(windowed_.x, windowed_.y, windowed_.w, windowed_.h);
     return;
   }
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
-    SDL_SetWindowFullscreen(window_, 0);
+  if ((SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(sdl_window_, 0);
     // The window manager that filled the screen is gone: nobody else gives
     // the window back.
     if (!window_manager && windowed_.w > 0) {
@@ -203,39 +200,29 @@ void SdlHost::ToggleFullscreen() {
     }
     return;
   }
-  if (x_display_ != nullptr) KeepWindowedGeometry(window_manager);
+  KeepWindowedGeometry(window_manager);
   SDL_Rect bounds;
   if (!window_manager &&
-      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_window_)), &bounds) == 0) {
     own_fullscreen_ = true;
     MoveResizeByHand(bounds.x, bounds.y, bounds.w, bounds.h);
     return;
   }
-  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(sdl_window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void SdlHost::HandleX11Event(const SDL_Event& sdl_event) {
-  const SDL_SysWMmsg* message = sdl_event.syswm.msg;
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
-  const XEvent& x_event = message->msg.x11.event;
-  // The server's time of the latest key or button: the selections are
-  // asked for and taken at that time.
-  if (x_event.type == KeyPress || x_event.type == KeyRelease) x_time_ = x_event.xkey.time;
-  if (x_event.type == ButtonPress) x_time_ = x_event.xbutton.time;
-  PasteOutcome outcome;
-  std::string text;
-  if (selection_ != nullptr && selection_->HandleEvent(x_event, NowMs(), outcome, text)) {
-    FinishPaste(outcome, text);
-  }
-  if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == x_window_) {
+bool X11Window::HandleEvent(const XEvent& event) {
+  if (event.type == KeyPress || event.type == KeyRelease) input_time_ = event.xkey.time;
+  if (event.type == ButtonPress) input_time_ = event.xbutton.time;
+  if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
     window_destroyed = true;
-  } else if (x_event.type == ConfigureNotify && x_event.xconfigure.window == x_window_ &&
-             (x_event.xconfigure.width != real_width_ ||
-              x_event.xconfigure.height != real_height_)) {
-    real_width_ = x_event.xconfigure.width;
-    real_height_ = x_event.xconfigure.height;
-    Redraw();
+  } else if (event.type == ConfigureNotify && event.xconfigure.window == window_ &&
+             (event.xconfigure.width != real_width_ || event.xconfigure.height != real_height_)) {
+    real_width_ = event.xconfigure.width;
+    real_height_ = event.xconfigure.height;
+    return true;
   }
+  return false;
 }
 
 }  // namespace kalvendo::hosts

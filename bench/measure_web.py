@@ -32,6 +32,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
+# The page in a real browser, shared with the page's test.
+SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "web"))
 import webpage  # noqa: E402
 
 BAR_PX = 38  # the page's line below the picture
@@ -235,9 +238,8 @@ def program_per_blink(driver, seconds):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
-    parser.add_argument("--source", default=os.path.normpath(os.path.join(here, "..", "..")))
+    parser.add_argument("--source", default=SOURCE_DIR)
     parser.add_argument("--build", default=None)
     parser.add_argument("--seconds", type=float, default=15)
     parser.add_argument("--loads", type=int, default=10)

@@ -6,9 +6,10 @@
 # 3840x2160 one, where every frame is scaled. Each figure comes with its
 # anchor, measured in the same X server: a bare SDL window that does the
 # least a program can do to show the same (bench/bare_sdl_window), and the
-# ratio of the two. Prints figures; asserts nothing.
+# ratio of the two. Peak memory is the program's own high-water mark
+# (VmHWM). Prints figures; asserts nothing.
 #
-# usage: tools/measure.sh [BUILD_DIR]
+# usage: bench/measure_window.sh [BUILD_DIR]
 set -euo pipefail
 build_dir=${1:-$(dirname "$0")/../build}
 kalvendo=$build_dir/kalvendo
@@ -31,11 +32,19 @@ idle() {
     'BEGIN {printf "  CPU while waiting %s for %d s: %.1f ms (%.3f%% of one core)\n", what, s, t / 1e6, 100 * t / 1e9 / s}'
 }
 
-# first_frame WINDOW: waits until the top left of the window is light grey.
+# first_frame WINDOW: waits (30 s at most) until the top left of the window
+# is light grey.
 first_frame() {
+  local deadline=$((SECONDS + 30))
   until [[ $(import -window "$1" -crop 16x32+0+0 -depth 8 -format '%[fx:maxima.r>0.5]' info: 2>/dev/null) == 1 ]]; do
+    ((SECONDS < deadline)) || fail "no first frame in window $1 within 30 s"
     sleep 0.01
   done
+}
+# window_of NAME: the id of the window with that title, waited for 30 s at most.
+window_of() {
+  timeout 30 xdotool search --sync --name "^$1\$" | head -n 1 | grep . ||
+    fail "no window named $1 within 30 s"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a (anchor 0)"}'; }
@@ -44,15 +53,18 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else 
 # sets anchor_ms and anchor_ticks.
 anchor() {
   local start_ns=$(date +%s%N)
-  "$bare" $([[ $1 == fullscreen ]] && echo full) </dev/null >/dev/null 2>&1 &
-  app=$!
-  local window=$(xdotool search --sync --name '^bare$' | head -n 1)
+  "$bare" $([[ $1 == fullscreen ]] && echo full) </dev/null >"$work/bare.log" 2>&1 &
+  set_app_pid $!
+  app=$app_pid
+  local window
+  window=$(window_of bare)
   first_frame "$window"
   anchor_ms=$((($(date +%s%N) - start_ns) / 1000000))
   echo "  anchor, a bare SDL window: start to first frame $anchor_ms ms"
   idle "(the bare window, its strip blinking)"
   anchor_ticks=$ticks
-  kill "$app"; wait "$app" 2>/dev/null || true
+  stop_helper "$app"
+  app_pid=
 }
 
 # measure SCREEN [fullscreen]
@@ -62,10 +74,11 @@ measure() {
   start_xvfb "${screen}x24"
 
   local start_ns=$(date +%s%N)
-  HOME=$work /usr/bin/time -v -o "$work/time.txt" "$kalvendo" </dev/null >/dev/null 2>&1 &
-  app_pid=$!
-  until app=$(pgrep -P "$app_pid"); do sleep 0.01; done
-  local window=$(xdotool search --sync --name '^Kalvendo$' | head -n 1)
+  HOME=$work "$kalvendo" </dev/null >"$work/kalvendo.log" 2>&1 &
+  set_app_pid $!
+  app=$app_pid
+  local window
+  window=$(window_of Kalvendo)
   # The banner's first letter is light grey at the top left of the picture.
   first_frame "$window"
   local start_ms=$((($(date +%s%N) - start_ns) / 1000000))
@@ -79,10 +92,11 @@ measure() {
   xdotool type 1975; xdotool key Return; xdotool type 17/11; xdotool key Return; xdotool type y
   idle "at the blinking prompt"
   local prompt_ticks=$ticks
+  echo "  peak resident memory: $(awk '/^VmHWM:/ {print $2, $3}' "/proc/$app/status")"
   xdotool key Escape
-  wait "$app_pid" && echo "  exit status 0"
+  wait_exit "$app_pid"
+  echo "  exit status $status"
   app_pid=
-  grep -E 'Maximum resident set size' "$work/time.txt" | sed 's/^\t*/  /'
   anchor "$mode"
   echo "  ratio to the anchor: start $(ratio "$start_ms" "$anchor_ms"), blinking prompt $(ratio "$prompt_ticks" "$anchor_ticks")"
   stop_x

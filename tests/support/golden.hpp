@@ -1,7 +1,8 @@
 // Golden screens: a frame is compared, palette index by palette index, with
 // a reviewed PNG in tests/golden. On a mismatch, or when the golden is not
-// there yet, the frame is written beside it as NAME-ACTUAL.png for a person
-// to look at; only a looked-at image is ever renamed into a golden.
+// there yet, the frame is written into the build tree as NAME-ACTUAL.png for
+// a person to look at (the source tree is never written to); only a
+// looked-at image is ever copied into a golden.
 #pragma once
 
 #include <cstdio>
@@ -63,10 +64,10 @@ inline std::string CompareWithGolden(const pc::Surface& frame, const std::string
 #ifdef KALVENDO_GOLDEN_DIR
 inline ::testing::AssertionResult MatchesGolden(const pc::Surface& frame, const std::string& name,
                                                 bool prompt_shape_only = false) {
-  std::filesystem::create_directories(KALVENDO_GOLDEN_DIR);
-  const std::string base = std::string(KALVENDO_GOLDEN_DIR) + "/" + name;
-  const std::string failure =
-      CompareWithGolden(frame, base + ".png", base + "-ACTUAL.png", prompt_shape_only);
+  std::filesystem::create_directories(KALVENDO_ACTUAL_DIR);
+  const std::string failure = CompareWithGolden(
+      frame, std::string(KALVENDO_GOLDEN_DIR) + "/" + name + ".png",
+      std::string(KALVENDO_ACTUAL_DIR) + "/" + name + "-ACTUAL.png", prompt_shape_only);
   if (failure.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << failure;
 }
