@@ -82,7 +82,10 @@ TEST(TextTest, Utf16BothWaysAndTypedHalvesJoined) {
   const std::u16string wide = u"\u043D\u0435\u0442 \xD83D\xDE00!";
   EXPECT_EQ(Utf8ToUtf16(text), wide);
   EXPECT_EQ(Utf16ToUtf8(wide), text);
-  EXPECT_EQ(Utf16ToUtf8(u"a\xD83D" u"b\xDE00"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(u"a\xD83D"
+                        u"b\xDE00"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_EQ(Utf8ToUtf16("a\xD0"), u"a\xFFFD");
 
   Utf16Joiner joiner;
