@@ -57,8 +57,9 @@ if [ "$mode" = web ]; then
   exec python3 -m http.server --bind 127.0.0.1 --directory "$web_dir/page" "$port"
 fi
 if [ "$mode" = windows ] || [ "$mode" = test ]; then
+  # Its tests compare the Windows program's output with the Linux one's.
   cmake -S "$top" -B "$windows_dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF)
+    -DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF) -DKALVENDO_LINUX_PROGRAM="$build_dir/kalvendo"
   cmake --build "$windows_dir" -j"$jobs"
   if [ "$mode" = windows ]; then
     echo "Built $windows_dir/kalvendo.exe and, in $windows_dir/pkg:"
