@@ -13,7 +13,7 @@ set -euo pipefail
 build_dir=$(cd "${1:-$(dirname "$0")/../build-windows}" && pwd)
 source "$(dirname "$0")/../tests/xvfb_common.sh"
 source "$(dirname "$0")/../tests/windows/wine_common.sh"
-require_tools xdotool import Xvfb x86_64-w64-mingw32-strip
+require_tools xdotool xwd convert Xvfb x86_64-w64-mingw32-strip
 kalvendo=$build_dir/kalvendo.exe
 bare=$build_dir/bench/windows/bare_win32_window.exe
 runs=${MEASURE_RUNS:-5}
@@ -65,7 +65,9 @@ idle() {
 # is light grey.
 first_frame() {
   local deadline=$((SECONDS + 60))
-  until [[ $(import -window "$1" -crop 16x32+0+0 -depth 8 -format '%[fx:maxima.r>0.5]' info: 2>/dev/null) == 1 ]]; do
+  until bounded 20 xwd -silent -id "$1" >"$work/frame.xwd" 2>/dev/null &&
+    [[ $(bounded 20 convert "xwd:$work/frame.xwd" -crop 16x32+0+0 -depth 8 \
+      -format '%[fx:maxima.r>0.5]' info: 2>/dev/null) == 1 ]]; do
     ((SECONDS < deadline)) || fail "no first frame in window $1 within 60 s"
     sleep 0.01
   done
@@ -86,10 +88,8 @@ start() {
   first_frame "$window"
   start_ms=$((($(date +%s%N) - start_ns) / 1000000))
 }
-# close: closes the window as a person would and waits for the end.
+# close: ends the program (its Wine process) and waits for the end.
 close() {
-  xdotool windowclose "$window" 2>/dev/null || xdotool key --window "$window" alt+F4
-  wait_for "the program to end" 300 process_exited "$app_pid"
   stop_helper "$app_pid"
   app_pid=
 }
@@ -112,9 +112,11 @@ echo "CPU while waiting under Wine:"
 start "$kalvendo" Kalvendo
 echo "  kalvendo.exe:"
 idle "$app_pid" "at the birth-year question"
-xdotool type --window "$window" 1975; xdotool key --window "$window" Return
-xdotool type --window "$window" 17/11; xdotool key --window "$window" Return
-xdotool type --window "$window" y
+# Typed through the X server's keyboard into the focused window, as Wine
+# reads a person's keys.
+xdotool windowfocus --sync "$window"
+xdotool type 1975; xdotool key Return; xdotool type 17/11; xdotool key Return; xdotool type y
+[[ -n ${MEASURE_SHOT:-} ]] && sleep 2 && capture_window "$window" "$MEASURE_SHOT"
 idle "$app_pid" "at the blinking prompt"
 prompt_ticks=$ticks
 close
