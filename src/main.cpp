@@ -95,6 +95,9 @@ int Report(const CommandLine& command_line) {
   const CalendarDate birth = *dates[0], target = *dates[1];
   const std::optional<uint16_t> days = DaysBetween(birth, target);
   if (!days) return Complain(Cp866ToUtf8(UncountableText(birth, target)), 1);
+  // Beside the report, never in it: the report is the program's.
+  const std::string note = GregorianNote(birth, target, *days);
+  if (!note.empty()) std::fprintf(stderr, "kalvendo: %s", note.c_str());
   switch (command_line.form) {
     case CommandLine::Form::kText:
       return Print(ReportText(*days, target));

@@ -32,7 +32,7 @@ if [ "$mode" = test ]; then
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
     dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
     openbox xclip x11-apps fiu-utils stress-ng
-    tmux xterm libsixel-bin locales
+    tmux xterm mlterm libsixel-bin locales
     emscripten chromium chromium-driver python3 python3-selenium
     "${windows_packages[@]}"
   )

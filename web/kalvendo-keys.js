@@ -22,9 +22,15 @@ export function toggleFullscreen() {
   focusPicture();
 }
 
-// The table's action for the key with exactly these modifiers; null for none.
+// Whether a modifier held or not is what a row wants (null: either way).
+function fits(wanted, held) {
+  return wanted === null || wanted === held;
+}
+
+// The first fitting row's action for the key with these modifiers; null for none.
 function hostAction(code, shift, ctrl, alt) {
-  const row = HOST_KEYS.find((key) => key.code === code && key.shift === shift && key.ctrl === ctrl && key.alt === alt);
+  const row = HOST_KEYS.find((key) => key.code === code && fits(key.shift, shift) && fits(key.ctrl, ctrl) &&
+                                      fits(key.alt, alt));
   return row ? row.action : null;
 }
 

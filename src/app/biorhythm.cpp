@@ -23,14 +23,14 @@ constexpr int kLabelCount = 6;
 constexpr int kLabelGapPx = 5;
 constexpr int kTickPx = 3;
 constexpr double kTwoPi = 6.28318530717958647692;
+// The target's date and mark above the axis; the axis and the dates below it.
+constexpr int kTargetColour = kYellow;
+constexpr int kAxisColour = kWhite;
 
 uint16_t pixels_per_day = 16;
 
 bool IsRealDate(CalendarDate date) {
-  static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (date.Month < 1 || date.Month > 12 || date.Day < 1) return false;
-  const int length = date.Month == 2 && date.Year % 4 == 0 ? 29 : kLengths[date.Month - 1];
-  return date.Day <= length;
+  return date.Day >= 1 && date.Day <= DaysInMonth(date.Month, date.Year);
 }
 
 bool Earlier(CalendarDate a, CalendarDate b) {
@@ -57,7 +57,13 @@ std::string UncountableText(CalendarDate birth, CalendarDate target) {
   const Texts& words = Words();
   if (!IsRealDate(target)) return Around(words.no_such_target, target);
   if (Earlier(target, birth)) return Around(words.before_birth, target);
-  if (!IsRealDate(birth)) return Around(words.no_such_birth, birth);
+  // A birth on 29 February of a year not divisible by 4 (the day/month
+  // question takes no other date that does not exist) is counted from, as
+  // the calendar steps it to 2 March: only 1 March is never reached.
+  if (!IsRealDate(birth) && SameDate(target, {1, 3, birth.Year})) {
+    return Cp866(words.skipped_day.before) + DateToStr(target) + Cp866(words.skipped_day.between) +
+           DateToStr(birth) + Cp866(words.skipped_day.after);
+  }
   return Around(words.too_far, target);
 }
 
@@ -65,10 +71,11 @@ bool Rising(uint16_t n, int period) { return n % period < period / 2; }
 
 std::vector<std::string> ReportLines(uint16_t n, CalendarDate target) {
   const Texts& words = Words();
-  std::vector<std::string> lines = {NumberText(n) + Cp866(words.days_since_birth),
-                                    Cp866(words.state_on) + DateToStr(target) + ":"};
+  std::vector<std::string> lines = {
+      NumberText(n) + Cp866(n == 1 ? words.day_since_birth : words.days_since_birth),
+      Cp866(words.state_on) + DateToStr(target) + ":"};
   for (int i = 0; i < kCycleCount; ++i)
-    lines.push_back(Cp866(Rising(n, kCycles[i].period) ? words.rising[i] : words.falling[i]));
+    lines.push_back(Cp866(Rising(n, kCycles[i].period) ? words.high[i] : words.low[i]));
   return lines;
 }
 
@@ -114,7 +121,7 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
   const std::optional<uint16_t> target_days = DaysBetween(birth, target);
   if (!target_days) return;
 
-  SetColor(14);
+  SetColor(kTargetColour);
   const std::string target_label = DateToStr(target);
   const int centre_x = GetMaxX() / 2;
   OutTextXY(centre_x, ChartY(static_cast<int16_t>(TextHeight(target_label) + kLabelGapPx)),
@@ -126,7 +133,7 @@ void DrawChart(CalendarDate birth, CalendarDate target) {
   // a window that starts before the birth date still gets a true count.
   const int32_t n = static_cast<int32_t>(*target_days) - kDaysBeforeTarget;
 
-  SetColor(15);
+  SetColor(kAxisColour);
   Line(0, GetMaxY() / 2, GetMaxX(), GetMaxY() / 2);
   const int label_step_days = kWindowDays / (kLabelCount - 1);
   for (int i = 0; i < kLabelCount; ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/calendar.hpp"
+#include "pc/surface.hpp"
 
 namespace kalvendo {
 
@@ -21,11 +22,12 @@ inline constexpr int kAmplitudePx = 60;
 struct Cycle {
   const char* name;  // as scripts see it
   int period;
-  int colour;
+  int colour;  // of the report's line and the chart's curve
 };
 // In the report's and the chart's order.
-inline constexpr Cycle kCycles[] = {
-    {"physical", 23, 12}, {"emotional", 28, 10}, {"intellectual", 33, 9}};
+inline constexpr Cycle kCycles[] = {{"physical", 23, pc::kLightRed},
+                                    {"emotional", 28, pc::kLightGreen},
+                                    {"intellectual", 33, pc::kLightBlue}};
 inline constexpr int kCycleCount = 3;
 
 // Pixels between two days of the chart; the pass loop sets it once.

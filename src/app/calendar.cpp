@@ -15,37 +15,28 @@ void Today(CalendarDate& date) {
   date.Day = static_cast<uint8_t>(now.day);
 }
 
-void NextDay(CalendarDate& date) {
-  ++date.Day;
-  int overflow = 0;
-  switch (date.Month) {
+int DaysInMonth(int month, int year) {
+  switch (month) {
     case 2:
-      if (date.Year % 4 == 0) {
-        if (date.Day > 29) overflow = 29;
-      } else if (date.Day > 28) {
-        overflow = 28;
-      }
-      break;
-    case 1:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 10:
-    case 12:
-      if (date.Day > 31) overflow = 31;
-      break;
+      return year % 4 == 0 ? 29 : 28;
     case 4:
     case 6:
     case 9:
     case 11:
-      if (date.Day > 30) overflow = 30;
-      break;
+      return 30;
     default:
-      break;
+      return month >= 1 && month <= 12 ? 31 : 0;
   }
-  if (overflow != 0) {
-    date.Day = static_cast<uint8_t>(date.Day - overflow);
+}
+
+int MostDaysInMonth(int month) { return DaysInMonth(month, 0); }
+
+void NextDay(CalendarDate& date) {
+  ++date.Day;
+  // A month outside 1..12 has no length: its day only counts up.
+  const int length = DaysInMonth(date.Month, date.Year);
+  if (length != 0 && date.Day > length) {
+    date.Day = static_cast<uint8_t>(date.Day - length);
     ++date.Month;
     if (date.Month > 12) {
       date.Month = 1;
@@ -59,27 +50,10 @@ void PrevDay(CalendarDate& date) {
     --date.Day;
     return;
   }
-  switch (date.Month) {
-    case 3:
-      date.Day = date.Year % 4 == 0 ? 29 : 28;
-      break;
-    case 1:
-    case 2:
-    case 4:
-    case 6:
-    case 8:
-    case 9:
-    case 11:
-      date.Day = 31;
-      break;
-    case 5:
-    case 7:
-    case 10:
-    case 12:
-      date.Day = 30;
-      break;
-    default:
-      break;
+  // The last day of the month before, in the same year for February; a
+  // month outside 1..12 keeps its day.
+  if (date.Month >= 1 && date.Month <= 12) {
+    date.Day = static_cast<uint8_t>(DaysInMonth(date.Month == 1 ? 12 : date.Month - 1, date.Year));
   }
   if (date.Month != 1) {
     --date.Month;

@@ -17,6 +17,11 @@ struct CalendarDate {
 
 // Fills the date from the system's local date.
 void Today(CalendarDate& date);
+// The days of the month in that year: 28 or 29 for February, by the simple
+// leap rule; 0 for a month outside 1..12.
+int DaysInMonth(int month, int year);
+// The most days the month has in any year (29 for February); 0 outside 1..12.
+int MostDaysInMonth(int month);
 // One day forward; a day past its month is reduced by the month's length.
 void NextDay(CalendarDate& date);
 void PrevDay(CalendarDate& date);

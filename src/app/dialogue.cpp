@@ -115,8 +115,8 @@ ParsedInteger ParseInteger(std::string_view text) {
 }
 
 bool IsValidDayMonth(int day, int month) {
-  static const int kLongest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month >= 1 && month <= 12 && day >= 1 && day <= kLongest[month - 1];
+  // The year is not known yet: 29/2 passes.
+  return day >= 1 && day <= MostDaysInMonth(month);
 }
 
 void ReadDayMonth(CalendarDate& date) {

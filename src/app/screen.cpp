@@ -5,6 +5,7 @@
 #include "pc/graph.hpp"
 #include "pc/host.hpp"
 #include "pc/runtime.hpp"
+#include "pc/surface.hpp"
 #include "text/cp866.hpp"
 #include "text/strings.hpp"
 
@@ -76,7 +77,7 @@ uint8_t BlinkPrompt(int16_t x, int16_t y, std::string_view s) {
   SetViewPort(x, y, x + w, y + h, true);
   while (!KeyPressed()) {
     Delay(kBlinkDelayMs);
-    SetColor(7 + Random(8));
+    SetColor(kLightGrey + Random(kYellow - kLightGrey + 1));
     OutTextXY(0, 0, s);
   }
   const uint8_t key = ReadKey();

@@ -25,7 +25,8 @@ void CloseGraphics();
 void ClearTextWindow();
 // The row v pixels above the middle of the current viewport.
 int16_t ChartY(int16_t v);
-// Blinks s at (x, y) in random colours 7..14 until a key; returns its code.
+// Blinks s at (x, y) in random colours from light grey to yellow (7..14)
+// until a key; returns its code.
 uint8_t BlinkPrompt(int16_t x, int16_t y, std::string_view s);
 
 }  // namespace kalvendo

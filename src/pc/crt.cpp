@@ -249,8 +249,9 @@ std::string ReadTerminalLine() {
     return {};
   }
   std::string line;
+  // The line's printable characters: no control characters, no DEL.
   for (char c : Utf8ToCp866(utf8)) {
-    if (static_cast<uint8_t>(c) >= 32 && c != 127 && line.size() < kMaxLineInput) line += c;
+    if (static_cast<uint8_t>(c) >= ' ' && c != '\x7f' && line.size() < kMaxLineInput) line += c;
   }
   // Keep the grid's cursor where the terminal's is: on the next line.
   for (char c : line) PutChar(static_cast<uint8_t>(c));

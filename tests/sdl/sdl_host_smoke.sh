@@ -138,8 +138,9 @@ wait_for "the window to take 1000 x 700" 50 window_size_is "1000 700"
 expect_picture "at 933 x 700, pillarboxed"
 
 # --- Keys, as xdotool key names and the line the program prints for each
-# ("-": none; Alt+Enter and F11 switch fullscreen, both twice here so the
-# window ends as it was).
+# ("-": none; Alt+Enter and F11 switch fullscreen, with other modifiers
+# too, an even number of times here so the window ends as it was; Ctrl+V
+# pastes, here nothing).
 keys=(
   "a key 97"
   "Return key 13"
@@ -150,6 +151,9 @@ keys=(
   "alt+Return -"
   "F11 -"
   "F11 -"
+  "shift+F11 -"
+  "ctrl+alt+Return -"
+  "ctrl+v -"
   "F12 ext 134"
   "ctrl+c break"
   "ctrl+Pause break"

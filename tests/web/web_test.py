@@ -222,6 +222,7 @@ def main():
             test.phone_keyboard_pass()
             web_app_checks.composed_and_pasted_passes(test)
             web_app_checks.keyboard_leaves_and_returns(test, url)
+            web_app_checks.hidden_page_draws_nothing(test, url)
             web_language_checks.languages(test, page_dir)
             test.run_time_error_report(url)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
@@ -243,8 +244,9 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("the page passed: yes, no, phone keyboard, composed and pasted passes, resize, scaled screens, fullscreen, "
-          "Esc, Ctrl+C, run-time error, Tab, English and the language switch, any key to start again, offline, "
-          "failed loads, no JavaScript, an emulated phone, and a killed test's browser")
+          "Esc, Ctrl+C, run-time error, Tab, the browser's keys, a hidden page, English and the language switch, "
+          "any key to start again, offline, other pages of the site, one release per load, failed loads, "
+          "no JavaScript, an emulated phone, and a killed test's browser")
     return 0
 
 

@@ -11,7 +11,6 @@ constexpr uint8_t Hosts(std::initializer_list<HostKind> kinds) {
   return bits;
 }
 
-constexpr uint8_t kWindow = Hosts({HostKind::kWindow});
 constexpr uint8_t kTerminal = Hosts({HostKind::kTerminal});
 constexpr uint8_t kPage = Hosts({HostKind::kPage});
 constexpr uint8_t kDesktops = Hosts({HostKind::kWindow, HostKind::kWindows});

@@ -54,8 +54,15 @@ std::string KittyImage(const pc::Surface& picture, int top, int height, int id) 
   return out;
 }
 
-std::string KittyDelete(int id) { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
+namespace {
 
-std::string KittyDeleteAll() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
+// The delete command for the images `which` picks, with no reply.
+std::string Delete(const std::string& which) { return "\x1b_Ga=d," + which + ",q=2\x1b\\"; }
+
+}  // namespace
+
+std::string KittyDelete(int id) { return Delete("d=I,i=" + std::to_string(id)); }
+
+std::string KittyDeleteAll() { return Delete("d=A"); }
 
 }  // namespace kalvendo::hosts

@@ -73,7 +73,7 @@ class SdlHost : public PosixHost {
  private:
   static constexpr const char* kTitle = "Kalvendo";
   // The desktop entry's id (its file name without ".desktop").
-  static constexpr const char* kDesktopId = "example.kalvendo.kalvendo";
+  static constexpr const char* kDesktopId = "org.example.kalvendo";
   // How long a message stays in the title.
   static constexpr int64_t kTitleMessageMs = 4000;
 

@@ -10,7 +10,7 @@ namespace kalvendo::hosts {
 Xlib xlib;
 
 bool Xlib::Load() {
-  if (Flush != nullptr) return true;
+  if (loaded_) return true;
   void* library = SDL_LoadObject("libX11.so.6");
   if (library == nullptr) return false;
   const auto take = [library](auto& function, const char* name) {
@@ -18,21 +18,12 @@ bool Xlib::Load() {
         SDL_LoadFunction(library, name));
     return function != nullptr;
   };
-  // Flush last: it says whether everything was found.
-  if (take(SetErrorHandler, "XSetErrorHandler") && take(SetIOErrorHandler, "XSetIOErrorHandler") &&
-      take(InternAtom, "XInternAtom") && take(GetWindowProperty, "XGetWindowProperty") &&
-      take(Free, "XFree") && take(MoveResizeWindow, "XMoveResizeWindow") &&
-      take(RaiseWindow, "XRaiseWindow") && take(GetGeometry, "XGetGeometry") &&
-      take(CreateSimpleWindow, "XCreateSimpleWindow") && take(DestroyWindow, "XDestroyWindow") &&
-      take(SelectInput, "XSelectInput") && take(ConvertSelection, "XConvertSelection") &&
-      take(SetSelectionOwner, "XSetSelectionOwner") &&
-      take(GetSelectionOwner, "XGetSelectionOwner") && take(ChangeProperty, "XChangeProperty") &&
-      take(DeleteProperty, "XDeleteProperty") && take(SendEvent, "XSendEvent") &&
-      take(Flush, "XFlush")) {
-    return true;
-  }
-  Flush = nullptr;
-  return false;
+  bool found = true;
+#define KALVENDO_XLIB_TAKE(name) found = found && take(name, "X" #name);
+  KALVENDO_XLIB_CALLS(KALVENDO_XLIB_TAKE)
+#undef KALVENDO_XLIB_TAKE
+  loaded_ = found;
+  return found;
 }
 
 }  // namespace kalvendo::hosts

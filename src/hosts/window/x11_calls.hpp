@@ -7,28 +7,38 @@
 
 namespace kalvendo::hosts {
 
-struct Xlib {
-  decltype(&XSetErrorHandler) SetErrorHandler = nullptr;
-  decltype(&XSetIOErrorHandler) SetIOErrorHandler = nullptr;
-  decltype(&XInternAtom) InternAtom = nullptr;
-  decltype(&XGetWindowProperty) GetWindowProperty = nullptr;
-  decltype(&XFree) Free = nullptr;
-  decltype(&XMoveResizeWindow) MoveResizeWindow = nullptr;
-  decltype(&XRaiseWindow) RaiseWindow = nullptr;
-  decltype(&XGetGeometry) GetGeometry = nullptr;
-  decltype(&XCreateSimpleWindow) CreateSimpleWindow = nullptr;
-  decltype(&XDestroyWindow) DestroyWindow = nullptr;
-  decltype(&XSelectInput) SelectInput = nullptr;
-  decltype(&XConvertSelection) ConvertSelection = nullptr;
-  decltype(&XSetSelectionOwner) SetSelectionOwner = nullptr;
-  decltype(&XGetSelectionOwner) GetSelectionOwner = nullptr;
-  decltype(&XChangeProperty) ChangeProperty = nullptr;
-  decltype(&XDeleteProperty) DeleteProperty = nullptr;
-  decltype(&XSendEvent) SendEvent = nullptr;
-  decltype(&XFlush) Flush = nullptr;
+// Each call once, by its name without the X: the members below and their
+// loading in x11_calls.cpp both come from this list.
+#define KALVENDO_XLIB_CALLS(CALL) \
+  CALL(SetErrorHandler)           \
+  CALL(SetIOErrorHandler)         \
+  CALL(InternAtom)                \
+  CALL(GetWindowProperty)         \
+  CALL(Free)                      \
+  CALL(MoveResizeWindow)          \
+  CALL(RaiseWindow)               \
+  CALL(GetGeometry)               \
+  CALL(CreateSimpleWindow)        \
+  CALL(DestroyWindow)             \
+  CALL(SelectInput)               \
+  CALL(ConvertSelection)          \
+  CALL(SetSelectionOwner)         \
+  CALL(GetSelectionOwner)         \
+  CALL(ChangeProperty)            \
+  CALL(DeleteProperty)            \
+  CALL(SendEvent)                 \
+  CALL(Flush)
 
-  // Finds them all, or none: false when some is missing.
+struct Xlib {
+#define KALVENDO_XLIB_MEMBER(name) decltype(&X##name) name = nullptr;
+  KALVENDO_XLIB_CALLS(KALVENDO_XLIB_MEMBER)
+#undef KALVENDO_XLIB_MEMBER
+
+  // Finds them all, or says that some is missing (false).
   bool Load();
+
+ private:
+  bool loaded_ = false;
 };
 extern Xlib xlib;
 
