@@ -40,7 +40,7 @@ for line in "${cases[@]}"; do
   for stream in out err; do
     if ! cmp -s "$work/$n.linux.$stream" "$work/$n.windows.$stream"; then
       echo "kalvendo $line: standard $stream differs from Linux's:" >&2
-      diff <(od -c "$work/$n.linux.$stream") <(od -c "$work/$n.windows.$stream") | head -n 20 >&2
+      diff <(od -c "$work/$n.linux.$stream") <(od -c "$work/$n.windows.$stream") | head -n 20 >&2 || true
       failures=$((failures + 1))
     fi
   done

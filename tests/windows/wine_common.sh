@@ -13,6 +13,9 @@
 require_tools wine wineserver timeout
 
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+# No window of Wine's on the person's desktop: a test that needs a display
+# starts its own (start_xvfb) after sourcing this.
+unset DISPLAY WAYLAND_DISPLAY
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 # Wine's own notion of home; its prefix lives in the test's directory anyway.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
