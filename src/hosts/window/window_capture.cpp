@@ -5,7 +5,6 @@
 // (x11_selection.hpp); elsewhere SDL's clipboard serves.
 #include <SDL.h>
 
-#include <algorithm>
 #include <array>
 #include <ctime>
 #include <string>
@@ -14,7 +13,6 @@
 #include "hosts/common/console_text.hpp"
 #include "hosts/window/sdl_host.hpp"
 #include "hosts/window/x11_selection.hpp"
-#include "pc/fonts/fonts.hpp"
 #include "text/cp866.hpp"
 
 namespace kalvendo::hosts {
