@@ -20,11 +20,12 @@ nothing.
 With --blink-lines WxH, only the blinking prompt at that window size, with GPU compositing
 (SwiftShader), every browser process counted, beside a bare page putting a ready image on a
 prompt-sized canvas and a bare canvas filling a strip, and with no GPU (the renderer process)
-beside the bare canvas, printed as lines "NAME kalvendo=PERCENT anchor=PERCENT ratio=RATIO" of
-the medians (page-gpu-image, page-gpu-canvas, page-gpu beside the cheaper, page-software).
+beside the bare canvas, each from --blink-from seconds after the prompt appeared, printed as
+lines "NAME kalvendo=PERCENT anchor=PERCENT ratio=RATIO" of the medians (page-gpu-image,
+page-gpu-canvas, page-gpu beside the cheaper of the two, page-software).
 
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N] [--rounds N]
-                      [--settle N] [--sizes WxH,...] [--blink-lines WxH]
+                      [--settle N] [--sizes WxH,...] [--blink-lines WxH [--blink-from S]]
 """
 
 import argparse
@@ -136,11 +137,11 @@ def _cpu_ns(pid):
     return total
 
 
-def blink_share(driver, seconds, every_process):
-    """The fraction of a core used over seconds, from 5 s after the prompt: by every process of
-    the browser (with a GPU process, which does the compositing), or by the busiest renderer
-    process (the page's; the others idle)."""
-    time.sleep(5)  # past the browser's own settling after a load
+def blink_share(driver, seconds, every_process, begin_s):
+    """The fraction of a core used over seconds, from begin_s after the prompt (or the bare page)
+    appeared: by every process of the browser (with a GPU process, which does the compositing), or
+    by the busiest renderer process (the page's; the others idle)."""
+    time.sleep(begin_s)
     processes = _browser_processes(driver)
     pids = [pid for pid, (_, kind) in processes.items() if every_process or kind == "renderer"]
     before, start = {pid: _cpu_ns(pid) for pid in pids}, time.monotonic()
@@ -150,12 +151,13 @@ def blink_share(driver, seconds, every_process):
     return sum(used) if every_process else max(used, default=0.0)
 
 
-def blink_lines(page_dir, width, height, seconds, rounds):
+def blink_lines(page_dir, width, height, seconds, rounds, begin_s):
     """The blinking prompt beside its bare pages, in turns in each round, each in a browser of
     its own: with GPU compositing (SwiftShader), every browser process counted, beside the bare
     page that puts a ready image on a prompt-sized canvas ("strip") and the bare canvas that fills
-    a strip ("anchor"); and with no GPU, the renderer process, beside the bare canvas. Prints each
-    run, then one line per figure with the medians:
+    a strip ("anchor"); and with no GPU, the renderer process, beside the bare canvas; each from
+    begin_s after the prompt (or the bare page) appeared. Prints each run, then one line per
+    figure with the medians:
       NAME kalvendo=PERCENT anchor=PERCENT ratio=RATIO
     page-gpu-image, page-gpu-canvas, page-gpu (beside the cheaper of the two) and page-software."""
     runs = {key: [] for key in (("page", True), ("strip", True), ("anchor", True), ("page", False), ("anchor", False))}
@@ -167,7 +169,7 @@ def blink_lines(page_dir, width, height, seconds, rounds):
                         to_prompt(driver, site.url)
                     else:
                         driver.get(bare_page(width, height - BAR_PX, what))
-                    runs[(what, gpu)].append(100 * blink_share(driver, seconds, every_process=gpu))
+                    runs[(what, gpu)].append(100 * blink_share(driver, seconds, gpu, begin_s))
                     print(f"  {what}, {'GPU, every process' if gpu else 'no GPU, renderer'}: "
                           f"{runs[(what, gpu)][-1]:.3f} % of a core", flush=True)
     median = {key: statistics.median(values) for key, values in runs.items()}
@@ -299,12 +301,17 @@ def main():
                         help="window sizes for the blink, WIDTHxHEIGHT,...")
     parser.add_argument("--blink-lines", metavar="WxH",
                         help="only the blink with and without a GPU at this window size, as NAME kalvendo= lines")
+    parser.add_argument("--blink-from", type=float, default=30,
+                        help="with --blink-lines, seconds from the prompt to the measurement: past the page's "
+                             "load (the service worker's and the network's writes, the browser compiling the "
+                             "program's hottest code again), over in about 30 s")
     args = parser.parse_args()
     build = args.build or os.path.join(args.source, "build-web")
     webpage.need_tools()
     page_dir = webpage.build_page(args.source, build)
     if args.blink_lines:
-        blink_lines(page_dir, *(int(n) for n in args.blink_lines.split("x")), args.seconds, args.rounds)
+        blink_lines(page_dir, *(int(n) for n in args.blink_lines.split("x")), args.seconds, args.rounds,
+                    args.blink_from)
         return 0
 
     print("Page weight, a first view:")
