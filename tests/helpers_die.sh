@@ -40,8 +40,12 @@ marked() {
 }
 # Whatever a failed case left behind is ended here, by its id.
 on_cleanup() {
-  local pid
+  local pid try
   while read -r pid _; do kill -KILL "$pid" 2>/dev/null || true; done < <(marked "$mark_prefix-.*")
+  for ((try = 0; try < 100; try++)); do
+    [[ -z $(marked "$mark_prefix-.*") ]] && break
+    sleep 0.1
+  done
   remove_new_clock_files
 }
 
@@ -101,12 +105,11 @@ run_terminal() {
 
 # A run killed outright cannot remove what libfaketime kept for its
 # program, nor can a program that the lost window system ends at once: what
-# a case left in /dev/shm is removed after it. (The ids already there
-# before the case are listed in clock-ids.)
+# a case left in /dev/shm is removed after it, once no process of it is
+# left. (The ids already there before the case are listed in clock-ids.)
 clock_ids() { { compgen -G '/dev/shm/faketime_shm_*' || true; } | sed 's/.*_//' | sort; }
 remove_new_clock_files() {
   [[ -e $work/clock-ids ]] || return 0
-  sleep 0.3  # for a program still on its way out
   # shellcheck disable=SC2046  # ids, one word each
   remove_clock_files $(clock_ids | comm -13 "$work/clock-ids" -)
 }
