@@ -111,7 +111,7 @@ has_shot() { [[ -s $saved ]]; }
 wait_for "a screenshot $saved" 50 has_shot
 [[ $(cat "$pictures/kalvendo-20261222-100000.png") == "not a picture" ]] ||
   fail "Ctrl+F5 wrote over the file that had the name already"
-[[ $(ls "$pictures") == $'kalvendo-20261222-100000-2.png\nkalvendo-20261222-100000.png' ]] ||
+[[ $(LC_ALL=C ls "$pictures") == $'kalvendo-20261222-100000-2.png\nkalvendo-20261222-100000.png' ]] ||
   fail "Ctrl+F5 left other files in Pictures: $(ls "$pictures")"
 windows_pictures="C:\\users\\$(basename "$(dirname "$pictures")")\\Pictures"
 wait_for "the title to name the screenshot" 50 title_is "Kalvendo: saved $windows_pictures\\$(basename "$saved")"
