@@ -4,13 +4,15 @@
 # program, which answers --version; the uninstaller that Apps & features
 # lists (its QuietUninstallString) removes every file and registry key the
 # install made. The portable zip's program runs from a folder of its own
-# with nothing beside it, as it needs only Windows' own DLLs.
+# with nothing beside it, as it needs only Windows' own DLLs; it is a GUI
+# program (Explorer opens no console window for it) with the icon at 16 to
+# 256 pixels and the version Explorer's properties show.
 #
 #   installer_test.sh SETUP.exe shortcut_target.exe VERSION ZIP
 set -euo pipefail
 source "$(dirname "$0")/../xvfb_common.sh"
 source "$(dirname "$0")/wine_common.sh"
-require_tools python3 x86_64-w64-mingw32-objdump
+require_tools python3 x86_64-w64-mingw32-objdump wrestool icotool iconv
 setup=$1 shortcut_target=$2 version=$3 zip=$4
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kalvendo'
 
@@ -90,5 +92,20 @@ while read -r dll; do
   [[ -n $(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
     fail "the program needs $dll, which is not one of Windows' own"
 done <"$work/dlls"
+subsystem=$(x86_64-w64-mingw32-objdump -p "$portable/kalvendo.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+[[ $subsystem == 00000002* ]] ||
+  fail "the program is not a Windows GUI program: a console window would open with it"
+wrestool -x --type=group_icon "$portable/kalvendo.exe" >"$work/icon.ico" 2>"$work/wrestool.err" ||
+  fail "the program has no icon"
+sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | paste -sd' ')
+[[ $sizes == "16x16 32x32 48x48 64x64 128x128 256x256" ]] || fail "the program's icon has the sizes $sizes"
+# The version resource's strings, name and value in turn.
+version_strings=$(wrestool -x --raw --type=version "$portable/kalvendo.exe" 2>>"$work/wrestool.err" |
+  iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr '\0' '\n' | tr -c '[:print:]\n' '\n' | grep -v '^$' |
+  paste -sd'|')
+for pair in "ProductName|Kalvendo" "ProductVersion|$version" "FileVersion|$version" \
+  "FileDescription|Kalvendo biorhythm calculator" "OriginalFilename|kalvendo.exe"; do
+  [[ "|$version_strings|" == *"|$pair|"* ]] || fail "the version resource lacks $pair: $version_strings"
+done
 echo "installed, ran '$target --version', uninstalled without a trace; the zip's program runs alone"
 
