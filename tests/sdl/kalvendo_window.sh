@@ -5,7 +5,9 @@
 # 1366x768, F11 fullscreen filling 1024x768 sharply with the golden pass,
 # PrintScreen writing that pass as a PNG, Ctrl+Insert
 # putting the report on the clipboard, Shift+Insert typing a pasted year and
-# F11 back to the window; with no window manager (a kiosk), Alt+Enter
+# F11 back to the window; F11 in bursts and held; window managers killed,
+# started and restarted in full screen, F11 always giving the window's own
+# size back; with no window manager (a kiosk), Alt+Enter
 # fullscreen, a screenshot that cannot be written and the pointer hidden
 # while typing, and a fullscreen request that nobody carries out; and the
 # window system going away under the program.
@@ -23,7 +25,7 @@ golden_dir=$6
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap xwd convert timeout unshare fiu-run
+require_tools Xvfb openbox xdotool xclip xwininfo xprop xev setxkbmap xwd convert timeout unshare fiu-run
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -271,13 +273,44 @@ press BackSpace BackSpace BackSpace BackSpace
 own_clipboard printf '1705'
 press ctrl+v
 wait_for "Ctrl+V's paste" 30 typed_is " 1705"
-# A burst of F11 ends where it began, and F11 still toggles between the
-# window's own size and the screen's.
+# A burst of F11 (a press's release and the next press in the same
+# millisecond, which SDL takes for the keyboard's repeat) toggles at every
+# press: 200 end where they began, 3 in full screen; and F11 still toggles
+# between the window's own size and the screen's.
 windowed=$(geometry)
-bounded 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq 200))
-sleep 1
-[[ $(geometry) == 1366x768+0+0 ]] && press F11
-expect_geometry "$windowed" "F11 after a burst of 200"
+# burst_of N: N presses of F11, all handled once the copy that follows is.
+burst_of() {
+  own_clipboard printf 'before the burst'
+  bounded 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq "$1"))
+  wait_for "the burst of $1 to be handled" 30 typed_is " 1705"
+}
+burst_of 200
+geometry_is "$windowed" || fail "a burst of 200 F11 left the window $(geometry), not $windowed"
+burst_of 3
+expect_geometry 1366x768+0+0 "a burst of 3 F11"
+press F11
+expect_geometry "$windowed" "F11 after a burst of 3"
+# F11 held for 1.5 s, which the server repeats after 0.66 s (xset's
+# default): one press, so one change of size, as xev sees the window's.
+own_clipboard printf 'before the hold'
+start_helper xev xev -id "$window" -event structure -event property
+xev_pid=$helper_pid
+xev_sees_window() {
+  xprop -id "$window" -f KALVENDO_TEST 8s -set KALVENDO_TEST x
+  grep -q 'atom 0x[0-9a-f]* (KALVENDO_TEST)' "$work/xev.log"
+}
+wait_for "xev to watch the window" 50 xev_sees_window
+bounded 10 xdotool keydown F11 || fail "xdotool could not hold F11"
+sleep 1.5
+bounded 10 xdotool keyup F11 || fail "xdotool could not let F11 go"
+wait_for "the held F11 to be handled" 30 typed_is " 1705"
+stop_helper "$xev_pid"
+sizes=$(grep -o 'width [0-9]*, height [0-9]*' "$work/xev.log" | uniq | tr '\n' ' ')
+[[ $sizes == "width 1366, height 768 " ]] ||
+  fail "F11 held for 1.5 s made the window these sizes: $sizes"
+rm "$work/xev.log"
+press F11
+expect_geometry "$windowed" "F11 after a held F11"
 press F11
 expect_geometry 1366x768+0+0 "F11 after a burst"
 press F11
@@ -286,12 +319,24 @@ bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 stop_x
 
-# --- Openbox as it comes (its own configuration) is killed in fullscreen:
-# F11 still gives the window back and fills the screen again.
+# --- Openbox as it comes (its own configuration) is killed in full screen,
+# others start in its place and one restarts: whatever the window manager
+# did meanwhile, F11 gives the window its own size back and fills the screen
+# again.
 start_xvfb 1366x768x24
-start_helper openbox env HOME="$work" openbox --startup "touch $work/stock-ready"
-wm_pid=$helper_pid
-wait_for "openbox to start" 100 test -e "$work/stock-ready"
+# stock_openbox: openbox with its own configuration; sets wm_pid.
+stock_openbox() {
+  rm -f "$work/stock-ready"
+  start_helper openbox env HOME="$work" openbox --startup "touch $work/stock-ready"
+  wm_pid=$helper_pid
+  wait_for "openbox to start" 100 test -e "$work/stock-ready"
+}
+kill_wm() {
+  send_signal KILL "$wm_pid"
+  stop_helper "$wm_pid"
+  wm_pid=
+}
+stock_openbox
 home=$work/stock
 mkdir -p "$home/Pictures"
 start_app wm_killed "$home"
@@ -301,9 +346,7 @@ wait_for "Ctrl+F5 to write a PNG" 50 saved_one '*'
 wait_for "the title to say what Ctrl+F5 saved" 30 title_is "Kalvendo: saved $(shots '*')"
 press F11
 expect_geometry 1366x768+0+0 "F11 under openbox"
-send_signal KILL "$wm_pid"
-stop_helper "$wm_pid"
-wm_pid=
+kill_wm
 # Nobody gives the focus now; the person clicks the window (focus it).
 refocused_f11() {
   bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
@@ -315,8 +358,42 @@ refocused_f11
 expect_geometry 1366x768+0+0 "F11 again after openbox was killed"
 refocused_f11
 expect_geometry "640x480+*" "F11 a third time after openbox was killed"
+# A window manager starts while the window fills the screen by itself (and
+# openbox takes a window of the screen's size for a full screen one).
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 with no window manager"
+stock_openbox
+refocused_f11
+expect_geometry "640x480+*" "F11 under an openbox started in full screen"
+# Openbox's full screen, its openbox killed and another started: the new
+# one keeps the window full screen but never knew its size.
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 under the second openbox"
+kill_wm
+stock_openbox
+refocused_f11
+expect_geometry "640x480+*" "F11 after one openbox took over from a killed one"
+# openbox --restart in full screen. Which openbox set its theme, removed
+# before, and lists the window: the restarted one, managing it.
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 before openbox restarts"
+xprop -root -remove _OB_THEME
+bounded 20 env HOME="$work" openbox --restart || fail "openbox --restart failed"
+window_hex=$(printf '0x%x' "$window")
+managed_again() {
+  xprop -root _OB_THEME | grep -q ' = ' &&
+    xprop -root _NET_CLIENT_LIST | grep -qi "[# ,]$window_hex\b"
+}
+wait_for "the restarted openbox to manage the window" 100 managed_again
+refocused_f11
+expect_geometry "640x480+*" "F11 after openbox --restart"
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 again after openbox --restart"
+refocused_f11
+expect_geometry "640x480+*" "F11 a third time after openbox --restart"
 bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
+[[ $status == 0 ]] || fail "the run with window managers swapped ended with status $status"
 stop_x
 
 # --- A full disk: PrintScreen says why, and leaves no partial file. Where
