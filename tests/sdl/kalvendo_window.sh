@@ -373,10 +373,13 @@ kill_wm
 stock_openbox
 refocused_f11
 expect_geometry "640x480+*" "F11 after one openbox took over from a killed one"
-# openbox --restart in full screen. Which openbox set its theme, removed
-# before, and lists the window: the restarted one, managing it.
+# openbox --restart in full screen. The restarted openbox gives the window
+# its own size back or keeps it full screen (SDL asks for that again as the
+# window shows), which SDL cannot tell; either way F11 goes to the other.
 refocused_f11
 expect_geometry 1366x768+0+0 "F11 before openbox restarts"
+# Which openbox set its theme, removed before, and lists the window: the
+# restarted one, managing it.
 xprop -root -remove _OB_THEME
 bounded 20 env HOME="$work" openbox --restart || fail "openbox --restart failed"
 window_hex=$(printf '0x%x' "$window")
@@ -385,16 +388,79 @@ managed_again() {
     xprop -root _NET_CLIENT_LIST | grep -qi "[# ,]$window_hex\b"
 }
 wait_for "the restarted openbox to manage the window" 100 managed_again
+# The program has read what the restart did once it answers a copy.
+bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+own_clipboard printf 'before the restart'
+wait_for "the program to answer after the restart" 30 typed_is ""
+wm_full() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+full_now() { wm_full && geometry_is 1366x768+0+0; }
+windowed_now() { ! wm_full && geometry_is "640x480+*"; }
+settled() { full_now || windowed_now; }
+wait_for "the window to settle after openbox --restart ($(geometry))" 50 settled
+if full_now; then
+  refocused_f11
+  expect_geometry "640x480+*" "F11 after openbox --restart kept the full screen"
+else
+  refocused_f11
+  expect_geometry 1366x768+0+0 "F11 after openbox --restart gave the window back"
+  refocused_f11
+  expect_geometry "640x480+*" "F11 again after openbox --restart"
+fi
 refocused_f11
-expect_geometry "640x480+*" "F11 after openbox --restart"
+expect_geometry 1366x768+0+0 "F11 once more after openbox --restart"
 refocused_f11
-expect_geometry 1366x768+0+0 "F11 again after openbox --restart"
-refocused_f11
-expect_geometry "640x480+*" "F11 a third time after openbox --restart"
+expect_geometry "640x480+*" "F11 last after openbox --restart"
 bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 [[ $status == 0 ]] || fail "the run with window managers swapped ended with status $status"
 stop_x
+
+# --- 4:3 and 5:4 screens with no window manager: in full screen the
+# picture takes the screen's width, and what PrintScreen did shows only where
+# no picture row is (nowhere at 1024x768, 1280x1024 leaves 32 rows above the
+# picture), for as long as the title says it.
+# notice_on SCREEN PICTURE-RECT NOTICE-RECT|none
+notice_on() {
+  local screen=$1 rect=$2 margin=$3 name=notice_$1 taken=0 lit=0 differ
+  start_xvfb "${screen}x24"
+  home=$work/$name
+  mkdir -p "$home/Pictures"
+  start_app "$name" "$home"
+  press Print
+  wait_for "$screen: PrintScreen to write a PNG" 50 saved_one '*'
+  mv "$(shots '*')" "$work/$name.png"
+  press alt+Return
+  expect_geometry "$screen+0+0" "Alt+Enter on a $screen screen"
+  expect_sharp shoot_screen "$work/$name.png" "$rect"
+  capture_screen "$work/before.png" "$rect" 2>>"$work/import.log"
+  press Print
+  wait_for "$screen: the title to say what was saved" 30 title_matches '^Kalvendo: saved '
+  for ((try = 0; try < 100; try++)); do
+    capture_screen "$work/during.png" 2>>"$work/import.log" || fail "$screen: no screenshot"
+    # Only a screen taken while the title still says it counts.
+    title_matches '^Kalvendo: saved ' || break
+    taken=$((taken + 1))
+    convert "$work/during.png" -crop "$rect" +repage "$work/picture.png"
+    differ=$(compare -metric AE "$work/before.png" "$work/picture.png" null: 2>&1) || true
+    # (The blinking cursor may differ: a few pixels.)
+    [[ $differ =~ ^[0-9]+$ ]] && ((differ <= 128)) || {
+      cp "$work/during.png" "$PWD/kalvendo_window-ACTUAL.png"
+      fail "$screen: the notice covers the picture ($differ pixels; see $PWD/kalvendo_window-ACTUAL.png)"
+    }
+    if [[ $margin != none ]] &&
+      [[ $(convert "$work/during.png" -crop "$margin" +repage -format '%[fx:maxima.r>0.9]' info:) == 1 ]]; then
+      lit=1
+    fi
+  done
+  ((taken > 0)) || fail "$screen: the notice went before a screenshot of it"
+  [[ $margin == none ]] || ((lit)) || fail "$screen: no notice in $margin"
+  bounded 20 "$close_window" "$window" || fail "could not close the window"
+  finish_app
+  [[ $status == 0 ]] || fail "the $screen run ended with status $status"
+  stop_x
+}
+notice_on 1024x768 1024x768+0+0 none
+notice_on 1280x1024 1280x960+0+32 1280x32+0+0
 
 # --- A full disk: PrintScreen says why, and leaves no partial file. Where
 # the system allows new user namespaces, in the program's own mount of a
