@@ -358,19 +358,33 @@ refocused_f11
 expect_geometry 1366x768+0+0 "F11 again after openbox was killed"
 refocused_f11
 expect_geometry "640x480+*" "F11 a third time after openbox was killed"
+window_hex=$(printf '0x%x' "$window")
+# listed: the window manager lists the window, managing it.
+listed() { xprop -root _NET_CLIENT_LIST | grep -qi "[# ,]$window_hex\b"; }
+# Another starts with the window at its own size, the killed one's word that
+# it is full screen still on it.
+stock_openbox
+wait_for "openbox to manage the window" 100 listed
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 under an openbox started after a killed one"
+refocused_f11
+expect_geometry "640x480+*" "F11 back under that openbox"
 # A window manager starts while the window fills the screen by itself (and
 # openbox takes a window of the screen's size for a full screen one).
+kill_wm
 refocused_f11
 expect_geometry 1366x768+0+0 "F11 with no window manager"
 stock_openbox
+wait_for "openbox to manage the window" 100 listed
 refocused_f11
 expect_geometry "640x480+*" "F11 under an openbox started in full screen"
 # Openbox's full screen, its openbox killed and another started: the new
 # one keeps the window full screen but never knew its size.
 refocused_f11
-expect_geometry 1366x768+0+0 "F11 under the second openbox"
+expect_geometry 1366x768+0+0 "F11 under that openbox"
 kill_wm
 stock_openbox
+wait_for "openbox to manage the window" 100 listed
 refocused_f11
 expect_geometry "640x480+*" "F11 after one openbox took over from a killed one"
 # openbox --restart in full screen. The restarted openbox gives the window
@@ -382,11 +396,7 @@ expect_geometry 1366x768+0+0 "F11 before openbox restarts"
 # restarted one, managing it.
 xprop -root -remove _OB_THEME
 bounded 20 env HOME="$work" openbox --restart || fail "openbox --restart failed"
-window_hex=$(printf '0x%x' "$window")
-managed_again() {
-  xprop -root _OB_THEME | grep -q ' = ' &&
-    xprop -root _NET_CLIENT_LIST | grep -qi "[# ,]$window_hex\b"
-}
+managed_again() { xprop -root _OB_THEME | grep -q ' = ' && listed; }
 wait_for "the restarted openbox to manage the window" 100 managed_again
 # The program has read what the restart did once it answers a copy.
 bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"

@@ -249,6 +249,10 @@ void X11Window::ToggleFullscreen() {
       xlib.Flush(display_);
     } else {
       MoveResizeByHand(windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+      // A killed window manager's word that the window is full screen
+      // would mislead the next one.
+      xlib.DeleteProperty(display_, window_, xlib.InternAtom(display_, "_NET_WM_STATE", False));
+      xlib.Flush(display_);
     }
     return;
   }
