@@ -64,8 +64,12 @@ add_custom_target(kalvendo_docs ALL DEPENDS ${KALVENDO_MAN_PAGE} ${KALVENDO_CHAN
 # Full RELRO for the installed program, as Debian builds its packages.
 target_link_options(kalvendo PRIVATE LINKER:-z,relro LINKER:-z,now)
 
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+# Directories are 755 whatever the umask the install or cpack runs under
+# (077 would give drwx------ and a package no user can read); the files have
+# their modes from the install rules.
+set(KALVENDO_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KALVENDO_DIRECTORY_PERMISSIONS})
 
 install(TARGETS kalvendo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (--strip, or CPack) also drops the compiler's notes, as
@@ -82,9 +86,9 @@ if(CMAKE_OBJCOPY)
     endif()")
 endif()
 # The desktop entry's file name is the AppStream id.
-install(FILES ${KALVENDO_PACKAGING_SOURCE}/example.kalvendo.kalvendo.desktop
+install(FILES ${KALVENDO_PACKAGING_SOURCE}/org.example.kalvendo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${KALVENDO_PACKAGING_SOURCE}/example.kalvendo.kalvendo.metainfo.xml
+install(FILES ${KALVENDO_PACKAGING_SOURCE}/org.example.kalvendo.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KALVENDO_PACKAGING_SOURCE}/kalvendo.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -126,7 +130,8 @@ on that day, then draws the three curves over the 41 days around it.
 .
 It re-creates a PC program pixel for pixel: a 640x480 screen in 16
 colours, shown in a window that scales sharply to any size or full screen.
-The questions and the report are in Russian.")
+The questions and the report are in Russian, or in English with
+kalvendo --lang en.")
 set(CPACK_STRIP_FILES ON)
 # The package: everything of a plain install but LICENSE (its text is in the
 # copyright file), and the Debian files.
@@ -143,6 +148,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) works out Depends from the linked libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KALVENDO_DIRECTORY_PERMISSIONS})
+# cpack itself makes the staging directories under its umask: the modes are
+# set once more on what it staged.
+set(CPACK_PRE_BUILD_SCRIPTS ${KALVENDO_PACKAGING_SOURCE}/cpack_modes.cmake)
 # Reproducible: the time stamps in the package are SOURCE_DATE_EPOCH's,
 # which cpack_epoch.cmake defaults to the last commit's time.
 find_package(Git QUIET)

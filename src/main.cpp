@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,8 @@
 #include "app/kalvendo.hpp"
 #include "app/report.hpp"
 #include "app/texts.hpp"
-#include "hosts/host_choice.hpp"
-#include "hosts/posix/posix_host.hpp"
+#include "hosts/common/capture_files.hpp"
+#include "hosts/entry.hpp"
 #include "hosts/script/script_host.hpp"
 #include "pc/keys.hpp"
 #include "pc/surface.hpp"
@@ -32,7 +33,7 @@ using namespace kalvendo;
 constexpr int64_t kBlinkBeforePictureMs = 1000;
 
 int Complain(const std::string& line, int status) {
-  std::fprintf(stderr, "kalvendo: %s\n", line.c_str());
+  hosts::WriteStderr("kalvendo: " + line + "\n");
   return status;
 }
 
@@ -43,15 +44,14 @@ std::string Reason(int error) { return error != 0 ? std::string(": ") + std::str
 // 1: a script must not take a missing report for an empty one.
 int Print(const std::string& text) {
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return 0;
+  if (hosts::WriteStdout(text)) return 0;
   return Complain("write error" + Reason(errno), 1);
 }
 
 // The picture into the file, which is removed again when a write fails, so
 // that no partial PNG is left to be taken for a picture.
 int WritePngFile(const pc::Surface& picture, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wbe");
+  std::FILE* file = hosts::OpenForWriting(path);
   if (file == nullptr) return Complain("could not write '" + path + "'" + Reason(errno), 1);
   errno = 0;
   bool written = pc::WritePng(picture, file);
@@ -61,7 +61,7 @@ int WritePngFile(const pc::Surface& picture, const std::string& path) {
     error = errno;
   }
   if (written) return 0;
-  std::remove(path.c_str());
+  hosts::RemoveFile(path);
   return Complain("could not write '" + path + "'" + Reason(error), 1);
 }
 
@@ -80,7 +80,7 @@ int WritePicture(const CommandLine& command_line, hosts::ScriptHost& host, Calen
 
 int Report(const CommandLine& command_line) {
   SetLanguage(command_line.language);
-  hosts::ScriptHost host(hosts::PosixToday());
+  hosts::ScriptHost host(hosts::SystemToday());
   pc::SetHost(&host);
   CalendarDate today;
   Today(today);
@@ -95,6 +95,9 @@ int Report(const CommandLine& command_line) {
   const CalendarDate birth = *dates[0], target = *dates[1];
   const std::optional<uint16_t> days = DaysBetween(birth, target);
   if (!days) return Complain(Cp866ToUtf8(UncountableText(birth, target)), 1);
+  // Beside the report, never in it: the report is the program's.
+  const std::string note = GregorianNote(birth, target, *days);
+  if (!note.empty()) std::fprintf(stderr, "kalvendo: %s", note.c_str());
   switch (command_line.form) {
     case CommandLine::Form::kText:
       return Print(ReportText(*days, target));
@@ -109,12 +112,13 @@ int Report(const CommandLine& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = hosts::CommandLineArguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   CommandLine command_line;
   CommandLineError error;
   if (!ParseCommandLine(args, command_line, error)) {
     Complain(error.message, 2);
-    if (error.try_help) std::fprintf(stderr, "%s\n", kTryHelp);
+    if (error.try_help) hosts::WriteStderr(std::string(kTryHelp) + "\n");
     return 2;
   }
   switch (command_line.action) {
@@ -127,6 +131,6 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-  hosts::HostChoice host;
-  return Run(host, command_line.language);
+  const std::unique_ptr<pc::Host> host = hosts::MakeInteractiveHost();
+  return Run(*host, command_line.language);
 }

@@ -184,19 +184,22 @@ TEST_F(DialogueTest, LongRejectedLineIsWipedWhole) {
 TEST_F(DialogueTest, RejectedAnswersOnTheBottomRowFollowTheScroll) {
   // Each wrong answer ends on the last row and scrolls the window up; the
   // next answer must stand beside its question all the same.
+  const auto read_day_month = [] {
+    CalendarDate date;
+    ReadDayMonth(date);
+  };
   const struct {
     const char* field;
     std::function<void()> read;
-    const char* wrong;
+    std::string wrong;
     const char* right;
+    int answer_row;  // where the right answer stands at the end
   } cases[] = {
-      {"day/month",
-       [] {
-         CalendarDate date;
-         ReadDayMonth(date);
-       },
-       "30/2", "1/3"},
-      {"year", [] { ReadYear(); }, "19x5", "1975"},
+      {"day/month", read_day_month, "30/2", "1/3", 24},
+      {"year", [] { ReadYear(); }, "19x5", "1975", 24},
+      // After "Q: " in columns 1-3, it fills the row to column 80 exactly:
+      // the window scrolls for the full row and again for the line end.
+      {"day/month, to column 80", read_day_month, std::string(77, '7'), "1/3", 23},
   };
   for (const auto& c : cases) {
     ClearTextWindow();
@@ -204,9 +207,9 @@ TEST_F(DialogueTest, RejectedAnswersOnTheBottomRowFollowTheScroll) {
     Write("Q: ");
     host.Type(c.wrong).Type("\r").Type(c.right).Type("\r");
     c.read();
-    EXPECT_EQ(Row(24), std::string("Q: ") + c.right) << c.field;
-    EXPECT_EQ(Row(25), "") << c.field;
-    EXPECT_EQ(WhereY(), 25) << c.field;
+    EXPECT_EQ(Row(c.answer_row), std::string("Q: ") + c.right) << c.field;
+    EXPECT_EQ(Row(c.answer_row + 1), "") << c.field;
+    EXPECT_EQ(WhereY(), c.answer_row + 1) << c.field;
   }
 }
 

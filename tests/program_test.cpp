@@ -70,24 +70,29 @@ TEST_F(ProgramTest, EnglishPassesSpeakEnglishWhereTheyAskAndReport) {
   } cases[] = {
       {"1975\r17/11\rn1/1\r2000\r",
        {{1, kBanner},
-        {3, "Enter the year of your birth: 1975"},
-        {4, "Enter the date of your birth [day/month]: 17/11"},
+        {3, "Enter your year of birth: 1975"},
+        {4, "Enter your birthday [day/month]: 17/11"},
         {5, "Date [day/month]: 1/1"},
         {6, "Year: 2000"},
         {7, "8811 days since birth"},
-        {8, "Your state on 1/1/2000:"},
-        {9, "- physical rising"},         // 8811 mod 23 = 2
-        {10, "- emotional falling"},      // mod 28 = 19
-        {11, "- intellectual rising"}}},  // mod 33 = 0
+        {8, "Your biorhythms on 1/1/2000:"},
+        {9, "- physical high"},         // 8811 mod 23 = 2
+        {10, "- emotional low"},        // mod 28 = 19
+        {11, "- intellectual high"}}},  // mod 33 = 0
       {"1975\r17/11\r",
-       {{5, "Calculate for today's date [y/n] ?"}}},  // still waiting for the answer
+       {{5, "Calculate for today's date [y/n]?"}}},  // still waiting for the answer
       // н answers yes as in Russian: 18663 days to 22/12/2026.
       {"1975\r17/11\rн",
-       {{7, "- physical rising"}, {8, "- emotional falling"}, {9, "- intellectual falling"}}},
+       {{7, "- physical high"}, {8, "- emotional low"}, {9, "- intellectual low"}}},
       {"1975\r17/11\rт29/2\r2001\r", {{7, "The date 29/2/2001 does not exist"}}},
       {"2000\r5/5\rn4/5\r2000\r", {{7, "The date 4/5/2000 is before the date of birth"}}},
       {"1800\r1/1\rn1/1\r2000\r",
        {{7, "The date 1/1/2000 is more than 65535 days after the date of birth"}}},
+      // Born on 29 February of a common year: counted from, as if the next
+      // day were 2 March, as --report counts it.
+      {"1999\r29/2\rn2/3\r1999\r", {{7, "1 day since birth"}}},
+      {"1999\r29/2\rn1/3\r1999\r",
+       {{7, "The date 1/3/1999 is not counted: the day after 29/2/1999 is 2 March"}}},
   };
   // Each run ends where its keys run out, the screen as they left it.
   for (const auto& c : cases) {

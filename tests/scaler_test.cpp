@@ -127,6 +127,26 @@ TEST(ScalerTest, BetweenWholeFactorsOnlyEdgesBlend) {
     for (int tx = 4; tx <= 10; ++tx) EXPECT_EQ(target.At(tx, ty), colours[12]) << tx << "," << ty;
 }
 
+// At 1.6x a window pixel that straddles two picture pixels has each by its
+// exact share of its area, rounded once: 60% white over black is 153 (a
+// weight cut down to 1/256 before blending makes it 152).
+TEST(ScalerTest, AtOnePointSixEachBlendIsItsExactShare) {
+  const int pw = 10, ph = 5, tw = 16, th = 8;
+  std::vector<uint8_t> picture(pw * ph);
+  for (int i = 0; i < pw * ph; ++i) picture[i] = i % 2 == 0 ? 15 : 0;  // white, black columns
+  const Target target = ScaleAll(picture, pw, ph, tw, th);
+  for (int tx = 0; tx < tw; ++tx) {
+    // Window pixel tx spans [10 tx, 10 tx + 10) in 1/16 of a picture pixel;
+    // the white ones are the even picture columns [16 x, 16 x + 16).
+    int white = 0;
+    for (int x = 0; x < pw; x += 2)
+      white += std::max(0, std::min(10 * tx + 10, 16 * x + 16) - std::max(10 * tx, 16 * x));
+    const uint32_t grey = static_cast<uint32_t>((255 * white + 5) / 10);
+    for (int ty = 0; ty < th; ++ty)
+      EXPECT_EQ(target.At(tx, ty), 0xFF000000u | grey * 0x010101u) << "at " << tx << "," << ty;
+  }
+}
+
 // Below 1x every one-pixel line of the picture leaves its trace, wherever it
 // falls (a point sample drops the lines between the samples), and no more
 // and no less ink than it has: the grey over the target adds up to the line.

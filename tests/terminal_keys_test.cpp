@@ -83,7 +83,17 @@ TEST(TerminalKeysTest, BytesBecomeThePcCodesOfTheWindow) {
       {"\x1b[200~1/1\r\n\x1b\x1b[201~\r", "49 47 49 13"},
       {"\x1b]0;a title never ended", ""},  // the wait ends it
       {"\x1b[<0;10;5M\x1b[201~a", "97"},   // a mouse report and a paste's end name no key
-      {"\x1b_Gi=31;OK\x1b\\a", "97"},      // a terminal's answers are not keys
+      // Mouse reports are never text: X10's three bytes after ESC [ M (a
+      // press and its release), SGR's press and release, urxvt's.
+      {"\x1b[M !!\x1b[M#!!b", "98"},
+      {"\x1b[M`\xc3\x9f\x1b[<64;200;50Mc", "99"},  // a wheel far right: bytes above 127
+      {"\x1b[<0;10;5m\x1b[32;10;5Md", "100"},
+      // An Esc typed just before a report comes in is the Esc key, not Alt.
+      {"\x1b\x1b[?62;22c\x1b\x1b[<0;1;1M\x1b\x1b[M !!", "27 27 27"},
+      // A paste holding its own end mark ends at the last one, so its
+      // Ctrl+C is not a key either.
+      {"\x1b[200~1975\x1b[201~\x03\x1b[201~", "49 57 55 53 91 50 48 49 126"},
+      {"\x1b_Gi=31;OK\x1b\\a", "97"},  // a terminal's answers are not keys
       {"\x1b]11;rgb:0/0/0\x07"
        "b\x1b]0;t\x1b\\",
        "98"},
@@ -125,6 +135,13 @@ TEST(TerminalKeysTest, TheWaitEndsAnEscAStringAndNothingElse) {
       {{"\x1b", "1"}, "27 49"},                             // a lone Esc after the wait is Esc
       {{"\x1b]0;never ended", "a\x1b[A"}, "97 0,72"},       // the keys after it count
       {{"\x1b[200~a\x03", "b\x1b[201", "~c"}, "97 98 99"},  // a paste spans waits
+      // The device attributes' answer at start, late and cut in two: dropped
+      // whole, wherever the cut falls; a mouse report too.
+      {{"\x1b[?6", "2;4;22c1"}, "49"},
+      {{"\x1b[", "?62;22c2"}, "50"},
+      {{"\x1b[<0;1", "0;5M3"}, "51"},
+      {{"\x1b[M", " !!4"}, "52"},
+      {{"\x1b[M !", "!5"}, "53"},
   };
   for (const auto& c : kCases) {
     TerminalKeyDecoder decoder;

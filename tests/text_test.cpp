@@ -5,6 +5,7 @@
 
 #include "text/cp866.hpp"
 #include "text/strings.hpp"
+#include "text/utf16.hpp"
 #include "text/utf8.hpp"
 
 namespace kalvendo {
@@ -71,6 +72,28 @@ TEST(TextTest, CutOffCountsOnlyPrefixesThatCanStillComplete) {
       {"\x80", 0},     {"\xFF", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8CutOff(c.utf8), c.held) << c.utf8;
+}
+
+// Windows' text: Cyrillic and a character beyond U+FFFF (two units) both
+// ways; a lone surrogate and broken UTF-8 each become one U+FFFD; typed
+// units joined into characters, a half without its partner dropped.
+TEST(TextTest, Utf16BothWaysAndTypedHalvesJoined) {
+  const std::string text = "\xD0\xBD\xD0\xB5\xD1\x82 \xF0\x9F\x98\x80!";  // "нет 😀!"
+  const std::u16string wide = u"\u043D\u0435\u0442 \xD83D\xDE00!";
+  EXPECT_EQ(Utf8ToUtf16(text), wide);
+  EXPECT_EQ(Utf16ToUtf8(wide), text);
+  EXPECT_EQ(Utf16ToUtf8(u"a\xD83D"
+                        u"b\xDE00"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+  EXPECT_EQ(Utf8ToUtf16("a\xD0"), u"a\xFFFD");
+
+  Utf16Joiner joiner;
+  std::string typed;
+  for (const char16_t unit : std::u16string(u"\u043D\xD83D\xDE00\xDE00\xD83Dx")) {
+    typed += joiner.Take(unit);
+  }
+  EXPECT_EQ(typed, "\xD0\xBD\xF0\x9F\x98\x80x");
 }
 
 }  // namespace

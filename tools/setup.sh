@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Sets up a Debian/Ubuntu machine for Kalvendo, builds it, then starts the
 # program (`run`, the default) or runs every test (`test`); `web` builds the
-# browser page instead and serves it on 127.0.0.1.
+# browser page instead and serves it on 127.0.0.1; `windows` cross-builds
+# the Windows program and its installer and zip (build-windows/pkg).
 set -euo pipefail
 
 mode=${1:-run}
 case "$mode" in
-  run|test|build|web) ;;
-  *) echo "usage: $0 [run|test|build|web]" >&2; exit 2 ;;
+  run|test|build|web|windows) ;;
+  *) echo "usage: $0 [run|test|build|web|windows]" >&2; exit 2 ;;
 esac
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KALVENDO_BUILD_DIR:-$top/build}
+# The Windows tree: built by `windows`, and by `test`, whose tests run under
+# Wine beside the Linux ones.
+windows_dir=${KALVENDO_WINDOWS_BUILD_DIR:-$top/build-windows}
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 nsis icoutils
+  g++ cmake make libpng-dev zlib1g-dev dpkg-dev console-setup-linux hershey-fonts-data googletest
+)
 
 packages=(
   g++ cmake make pkg-config
@@ -24,12 +32,15 @@ if [ "$mode" = test ]; then
     xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick faketime
     dpkg-dev file desktop-file-utils librsvg2-bin appstream lintian
     openbox xclip x11-apps fiu-utils stress-ng
-    tmux xterm libsixel-bin locales
-    emscripten chromium chromium-driver python3 python3-selenium
+    sway wtype grim xwayland libegl-mesa0 libgl1-mesa-dri
+    tmux xterm mlterm libsixel-bin locales
+    emscripten chromium chromium-driver python3 python3-selenium firefox-esr
+    "${windows_packages[@]}"
   )
 fi
 
 [ "$mode" = web ] && packages+=(emscripten python3)
+[ "$mode" = windows ] && packages=("${windows_packages[@]}")
 
 bash "$top/tools/apt_install.sh" "${packages[@]}"
 # npm for the page's linter; a Node.js from elsewhere often brings its own.
@@ -46,7 +57,20 @@ if [ "$mode" = web ]; then
   echo "Kalvendo is on http://127.0.0.1:$port/ (the page is $web_dir/page; Ctrl+C stops the server)"
   exec python3 -m http.server --bind 127.0.0.1 --directory "$web_dir/page" "$port"
 fi
-cmake -S "$top" -B "$build_dir" -DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF)
+if [ "$mode" = windows ] || [ "$mode" = test ]; then
+  # Its tests compare the Windows program's output with the Linux one's.
+  cmake -S "$top" -B "$windows_dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF) -DKALVENDO_LINUX_PROGRAM="$build_dir/kalvendo"
+  cmake --build "$windows_dir" -j"$jobs"
+  if [ "$mode" = windows ]; then
+    echo "Built $windows_dir/kalvendo.exe and, in $windows_dir/pkg:"
+    ls "$windows_dir/pkg"
+    exit 0
+  fi
+fi
+linux_options=(-DBUILD_TESTING=$([ "$mode" = test ] && echo ON || echo OFF))
+[ "$mode" = test ] && linux_options+=(-DKALVENDO_WINDOWS_TESTS="$windows_dir")
+cmake -S "$top" -B "$build_dir" "${linux_options[@]}"
 cmake --build "$build_dir" -j"$jobs"
 
 if [ "$mode" = test ]; then

@@ -22,15 +22,15 @@ export function toggleFullscreen() {
   focusPicture();
 }
 
-// The table's action for the key with these modifiers; null for none. A
-// row's null modifier may be held or not.
-function held(wanted, actual) {
-  return wanted === null || wanted === actual;
+// Whether a modifier held or not is what a row wants (null: either way).
+function fits(wanted, held) {
+  return wanted === null || wanted === held;
 }
 
+// The first fitting row's action for the key with these modifiers; null for none.
 function hostAction(code, shift, ctrl, alt) {
-  const row = HOST_KEYS.find((key) => key.code === code && held(key.shift, shift) &&
-                                      held(key.ctrl, ctrl) && held(key.alt, alt));
+  const row = HOST_KEYS.find((key) => key.code === code && fits(key.shift, shift) && fits(key.ctrl, ctrl) &&
+                                      fits(key.alt, alt));
   return row ? row.action : null;
 }
 

@@ -17,57 +17,76 @@ import {initPhone} from './kalvendo-phone.js';
 import {fitCanvas, focusPicture, frames, openDisplay, putRows} from './kalvendo-picture.js';
 import {takeKey, takeResize, wait} from './kalvendo-wait.js';
 
-const loader = window.KalvendoLoad;
+// Without the loader (missing, or the server gave something else) the line
+// below the picture is this module's to write.
+function loaderMissing() {
+  const again = document.getElementById('again');
+  document.getElementById('bar').hidden = false;
+  document.body.dataset.state = 'failed';
+  document.getElementById('status').textContent = 'Kalvendo could not start: its file kalvendo-load.js did ' +
+      'not load. Reload the page; if it stays so, the site lacks some of Kalvendo\'s files.';
+  again.textContent = 'Reload';
+  again.hidden = false;
+  again.addEventListener('click', () => location.reload());
+}
 
-window.KalvendoPage = {
-  get state() {
-    return loader.state;
-  },
-  get exitStatus() {
-    return lastExitStatus();
-  },
-  get frames() {
-    return frames.count;
-  },
-  get firstFrameMs() {
-    return frames.firstMs;
-  },
-  openDisplay,
-  fitCanvas,
-  putRows,
-  showText,
-  takeKey,
-  takeResize,
-  wait,
-  today,
-  seed,
-  terminalWrite,
-};
+function wire(loader) {
+  window.KalvendoPage = {
+    get state() {
+      return loader.state;
+    },
+    get exitStatus() {
+      return lastExitStatus();
+    },
+    get frames() {
+      return frames.count;
+    },
+    get firstFrameMs() {
+      return frames.firstMs;
+    },
+    openDisplay,
+    fitCanvas,
+    putRows,
+    showText,
+    takeKey,
+    takeResize,
+    wait,
+    today,
+    seed,
+    terminalWrite,
+  };
 
-document.getElementById('screen').hidden = false;
-initKeys();
-initPhone();
-initLifeCycle();
-// A new language starts the program again at once, the pass begun dropped:
-// an ended program here, a running one by reloading the page, as a
-// suspended run cannot be stopped from outside.
-initLanguageSwitch((chosen) => {
-  if (isEnded()) {
-    setLanguage(chosen);
-    start();
+  document.getElementById('screen').hidden = false;
+  initKeys();
+  initPhone();
+  initLifeCycle();
+  // A new language starts the program again at once, the pass begun dropped:
+  // an ended program here, a running one by reloading the page, as a
+  // suspended run cannot be stopped from outside.
+  initLanguageSwitch((chosen) => {
+    if (isEnded()) {
+      setLanguage(chosen);
+      start();
+    } else {
+      location.reload();
+    }
+  });
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  document.getElementById('copy').addEventListener('click', () => {
+    copyText();
+    focusPicture();  // back to typing, as after the fullscreen button
+  });
+
+  if (malformedDate !== null) {
+    loader.fail('the test date ?date=' + malformedDate + ' is not a day written YYYY-MM-DD',
+                'Give a real day, such as ?date=2026-12-22, or leave it out for today.');
   } else {
-    location.reload();
+    loader.whenReady(start);
   }
-});
-document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-document.getElementById('copy').addEventListener('click', () => {
-  copyText();
-  focusPicture();  // back to typing, as after the fullscreen button
-});
+}
 
-if (malformedDate !== null) {
-  loader.fail('the test date ?date=' + malformedDate + ' is not a day written YYYY-MM-DD',
-              'Give a real day, such as ?date=2026-12-22, or leave it out for today.');
+if (window.KalvendoLoad) {
+  wire(window.KalvendoLoad);
 } else {
-  loader.whenReady(start);
+  loaderMissing();
 }

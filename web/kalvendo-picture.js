@@ -36,7 +36,8 @@ const observer = new ResizeObserver((entries) => {
   // told of more device pixels: then measure.
   const emulated = box && window.devicePixelRatio > 1 && box[0].inlineSize <= Math.ceil(cssWidth);
   deviceSize = box && !emulated ? [box[0].inlineSize, box[0].blockSize] : measuredSize();
-  noteResize();
+  // The first report, of the size the canvas was fitted to, asks for nothing.
+  if (deviceSize[0] !== canvas.width || deviceSize[1] !== canvas.height) noteResize();
 });
 try {
   observer.observe(canvas, {box: 'device-pixel-content-box'});

@@ -57,7 +57,13 @@ std::string UncountableText(CalendarDate birth, CalendarDate target) {
   const Texts& words = Words();
   if (!IsRealDate(target)) return Around(words.no_such_target, target);
   if (Earlier(target, birth)) return Around(words.before_birth, target);
-  if (!IsRealDate(birth)) return Around(words.no_such_birth, birth);
+  // A birth on 29 February of a year not divisible by 4 (the day/month
+  // question takes no other date that does not exist) is counted from, as
+  // the calendar steps it to 2 March: only 1 March is never reached.
+  if (!IsRealDate(birth) && SameDate(target, {1, 3, birth.Year})) {
+    return Cp866(words.skipped_day.before) + DateToStr(target) + Cp866(words.skipped_day.between) +
+           DateToStr(birth) + Cp866(words.skipped_day.after);
+  }
   return Around(words.too_far, target);
 }
 
@@ -65,10 +71,11 @@ bool Rising(uint16_t n, int period) { return n % period < period / 2; }
 
 std::vector<std::string> ReportLines(uint16_t n, CalendarDate target) {
   const Texts& words = Words();
-  std::vector<std::string> lines = {NumberText(n) + Cp866(words.days_since_birth),
-                                    Cp866(words.state_on) + DateToStr(target) + ":"};
+  std::vector<std::string> lines = {
+      NumberText(n) + Cp866(n == 1 ? words.day_since_birth : words.days_since_birth),
+      Cp866(words.state_on) + DateToStr(target) + ":"};
   for (int i = 0; i < kCycleCount; ++i)
-    lines.push_back(Cp866(Rising(n, kCycles[i].period) ? words.rising[i] : words.falling[i]));
+    lines.push_back(Cp866(Rising(n, kCycles[i].period) ? words.high[i] : words.low[i]));
   return lines;
 }
 

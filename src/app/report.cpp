@@ -42,6 +42,27 @@ std::string Value(int height_px) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+bool IsGregorianDate(CalendarDate date) {
+  static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = date.Year;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (date.Month < 1 || date.Month > 12 || date.Day < 1) return false;
+  return date.Day <= (date.Month == 2 && leap ? 29 : kLengths[date.Month - 1]);
+}
+
+// Days from 1 March of year 0 of the Gregorian calendar carried back (the
+// year is reckoned from March, so the leap day ends it), by whole 400-year
+// eras of 146097 days.
+int64_t GregorianDayNumber(CalendarDate date) {
+  const int64_t year = date.Year - (date.Month <= 2 ? 1 : 0);
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t month_from_march = (date.Month + 9) % 12;
+  const int64_t day_of_year = (153 * month_from_march + 2) / 5 + date.Day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era;
+}
+
 }  // namespace
 
 std::optional<CalendarDate> ParseDateArgument(std::string_view text) {
@@ -96,7 +117,7 @@ std::string ReportJson(CalendarDate birth, CalendarDate target, uint16_t n) {
     json += std::string(i ? ", " : "") + "{\"name\": " + Quoted(cycle.name) +
             ", \"period\": " + NumberText(cycle.period) +
             ", \"day\": " + NumberText(n % cycle.period) +
-            ", \"state\": " + Quoted(Rising(n, cycle.period) ? "rising" : "falling") +
+            ", \"state\": " + Quoted(Rising(n, cycle.period) ? "high" : "low") +
             ", \"value\": " + Value(curves[i][kTargetDay]) + "}";
   }
   json += "], \"chart\": [";
@@ -108,6 +129,19 @@ std::string ReportJson(CalendarDate birth, CalendarDate target, uint16_t n) {
     json += "}";
   }
   return json + "]}\n";
+}
+
+std::string GregorianNote(CalendarDate birth, CalendarDate target, uint16_t n) {
+  const char* const kWhy =
+      " (this program's calendar has a leap day in every fourth year, 1900 and 2100 too)\n";
+  for (CalendarDate date : {birth, target}) {
+    if (!IsGregorianDate(date))
+      return "note: " + DateToStr(date) + " is not a date of the Gregorian calendar" + kWhy;
+  }
+  const int64_t gregorian = GregorianDayNumber(target) - GregorianDayNumber(birth);
+  if (gregorian == n) return {};
+  return "note: the Gregorian calendar counts " + std::to_string(gregorian) +
+         (gregorian == 1 ? " day" : " days") + kWhy;
 }
 
 std::string PassKeys(CalendarDate birth, CalendarDate target, bool target_is_today) {

@@ -26,6 +26,13 @@ std::string ReportText(uint16_t n, CalendarDate target);
 // and height, and the chart's 41 days.
 std::string ReportJson(CalendarDate birth, CalendarDate target, uint16_t n);
 
+// The program counts with its own calendar, a leap day in every fourth year
+// (1900 and 2100 too), which is the Gregorian one from 1 March 1900 to 28
+// February 2100. For dates beyond that the Gregorian calendar may count n
+// days differently, or not know a date: then a line saying so (ended), for
+// standard error; else nothing.
+std::string GregorianNote(CalendarDate birth, CalendarDate target, uint16_t n);
+
 // The keys, in code page 866, that answer the questions of a pass for the
 // birth and the target: the year and day/month of birth, then y for today,
 // else n, the target's day/month and its year.

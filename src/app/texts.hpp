@@ -23,16 +23,26 @@ struct Texts {
   const char* today_question;
   const char* target_date_question;
   const char* target_year_question;
-  const char* days_since_birth;  // written after the count
-  const char* state_on;          // written before the target date and ":"
-  // Per cycle, in the report's order: physical, emotional, intellectual.
-  const char* rising[3];
-  const char* falling[3];
+  // Written after the count: for 1, and for every other count.
+  const char* day_since_birth;
+  const char* days_since_birth;
+  const char* state_on;  // written before the target date and ":"
+  // Per cycle, in the report's order: physical, emotional, intellectual; in
+  // the upper half of the cycle, and in the lower.
+  const char* high[3];
+  const char* low[3];
   // Why a target cannot be counted from the birth date.
   AroundDate no_such_target;
   AroundDate before_birth;
-  AroundDate no_such_birth;
   AroundDate too_far;
+  // 1 March after a birth on 29 February of a year not divisible by 4, which
+  // the calendar steps to 2 March: before the target, between it and the
+  // birth, after the birth.
+  struct {
+    const char* before;
+    const char* between;
+    const char* after;
+  } skipped_day;
 };
 
 // "ru" or "en", the codes --lang takes.

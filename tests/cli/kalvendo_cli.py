@@ -12,6 +12,7 @@ usage: kalvendo_cli.py --program BIN --golden-compare BIN --golden-dir DIR
 
 import argparse
 import ctypes
+import datetime
 import errno
 import glob
 import json
@@ -34,7 +35,7 @@ RUSSIAN_STATES = {
     "emotional": ("- эмоциональный подъем", "- эмоциональный спад"),
     "intellectual": ("- интеллектуальный подъем", "- интеллектуальный спад"),
 }
-ENGLISH_STATES = {name: (f"- {name} rising", f"- {name} falling") for name in PERIODS}
+ENGLISH_STATES = {name: (f"- {name} high", f"- {name} low") for name in PERIODS}
 
 failures = []
 
@@ -61,6 +62,17 @@ def die_with_test():
     """Run in each child before it starts: killed when this test ends, however
     it ends (the subprocess timeout covers only a test that is still running)."""
     LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def julian_date(day_number):
+    """The date of the Julian calendar with that day number, as YYYY-MM-DD:
+    the inverse of julian_day, so a day past its month's end (2000-04-31)
+    never passes for the next month's first."""
+    c = day_number + 32082
+    d = (4 * c + 3) // 1461
+    e = c - 1461 * d // 4
+    m = (5 * e + 2) // 153
+    return "%04d-%02d-%02d" % (d - 4800 + m // 10, m + 3 - 12 * (m // 10), e - (153 * m + 2) // 5 + 1)
 
 
 def run(program, *args, today=False, cwd=None, stdout_closed=False, writes_fail=False):
@@ -129,6 +141,8 @@ def check_help_and_version(program, work):
     check(usage.rstrip("\n").split("\n")[-1].startswith("Report bugs to: "),
           f"--help does not end with where to report bugs: {usage!r}")
     check("PrintScreen or Ctrl+F5" in usage, f"--help does not name the window's Ctrl+F5: {usage!r}")
+    check("the Gregorian calendar from 1 March 1900 to 28 February 2100" in " ".join(usage.split()),
+          f"--help does not say where the calendar is the Gregorian one: {usage!r}")
     for args in (["-h"], ["--help", "extra"], ["--lang", "en", "--help", "--bogus"]):
         check(run(program, *args) == (0, usage, ""), f"{args} does not print the usage as --help does")
     status, out, err = run(program, "--version")
@@ -146,8 +160,9 @@ def check_help_and_version(program, work):
 def expected_lines(n, target, english):
     year, month, day = target
     states = ENGLISH_STATES if english else RUSSIAN_STATES
-    lines = [f"{n} days since birth" if english else f"{n} дней со дня рождения",
-             f"{'Your state on' if english else 'Ваше состояние на'} {day}/{month}/{year}:"]
+    days = ("1 day" if n == 1 else f"{n} days") + " since birth"
+    lines = [days if english else f"{n} дней со дня рождения",
+             f"{'Your biorhythms on' if english else 'Ваше состояние на'} {day}/{month}/{year}:"]
     for name, period in PERIODS.items():
         lines.append(states[name][0 if n % period < period // 2 else 1])
     return "\n".join(lines) + "\n"
@@ -169,19 +184,49 @@ def check_json(report, birth, target, n, what):
     for cycle in cycles:
         period = PERIODS.get(cycle.get("name"), 1)
         check(cycle.get("period") == period and cycle.get("day") == n % period and
-              cycle.get("state") == ("rising" if n % period < period // 2 else "falling"),
+              cycle.get("state") == ("high" if n % period < period // 2 else "low"),
               f"{what}: cycle {cycle}")
         height_is(cycle.get("value"), n % period, period, f"{what}: {cycle.get('name')} on the day")
     chart = report.get("chart", [])
     if not check(len(chart) == 41, f"{what}: the chart has {len(chart)} days"):
         return
     for d, point in enumerate(chart):
-        y, m, dd = (int(part) for part in point["date"].split("-"))
-        check(julian_day(y, m, dd) == julian_day(*target) - 20 + d, f"{what}: chart day {d} is {point['date']}")
+        check(point.get("date") == julian_date(julian_day(*target) - 20 + d),
+              f"{what}: chart day {d} is {point.get('date')}")
         for name, period in PERIODS.items():
             height_is(point.get(name), (n - 20 + d) % period, period, f"{what}: {name} on chart day {d}")
     for cycle in cycles:
         check(chart[20].get(cycle.get("name")) == cycle.get("value"), f"{what}: the target is not chart day 20")
+
+
+WHY_NOTE = " (this program's calendar has a leap day in every fourth year, 1900 and 2100 too)"
+
+
+def gregorian_note(birth, target, n):
+    """What the program says beside a report whose count the Gregorian
+    calendar (Python's) does not share."""
+    try:
+        days = gregorian_day(*target) - gregorian_day(*birth)
+    except ValueError:
+        year, month, day = next(date for date in (birth, target) if not is_gregorian(date))
+        return f"kalvendo: note: {day}/{month}/{year} is not a date of the Gregorian calendar{WHY_NOTE}\n"
+    if days == n:
+        return ""
+    return f"kalvendo: note: the Gregorian calendar counts {days} day{'' if days == 1 else 's'}{WHY_NOTE}\n"
+
+
+def gregorian_day(year, month, day):
+    """A day number of the Gregorian calendar carried back or forward (it
+    repeats every 400 years, 146097 days), for Python's dates end at 9999."""
+    return datetime.date(2000 + year % 400, month, day).toordinal() + (year // 400) * 146097
+
+
+def is_gregorian(date):
+    try:
+        gregorian_day(*date)
+        return True
+    except ValueError:
+        return False
 
 
 def check_reports(program):
@@ -195,6 +240,16 @@ def check_reports(program):
         ("5/5/2000", "05.05.2000", (2000, 5, 5), (2000, 5, 5)),  # 0 days
         ("1999-12-31", "2000-01-01", (1999, 12, 31), (2000, 1, 1)),
         ("1800-01-01", "1979-06-05", (1800, 1, 1), (1979, 6, 5)),  # the longest count
+        # The calendar is the Gregorian one from 1/3/1900 to 28/2/2100, and not beyond.
+        ("1950-01-01", "2100-02-28", (1950, 1, 1), (2100, 2, 28)),
+        ("1950-01-01", "2100-03-01", (1950, 1, 1), (2100, 3, 1)),
+        ("1900-02-29", "1900-03-01", (1900, 2, 29), (1900, 3, 1)),  # a day the Gregorian one has not
+        # A birth on 29 February of a common year is followed by 2 March.
+        ("29.02.1999", "2.3.1999", (1999, 2, 29), (1999, 3, 2)),
+        ("1999-02-29", "2000-01-01", (1999, 2, 29), (2000, 1, 1)),
+        # Each cycle on the first day of its lower half: 7210 mod 23, 28, 33 are 11, 14, 16.
+        ("1950-01-01", "1969-09-28", (1950, 1, 1), (1969, 9, 28)),
+        ("65535-01-01", "1.12.65535", (65535, 1, 1), (65535, 12, 1)),  # the last year there is
     ]
     check(julian_day(1979, 6, 5) - julian_day(1800, 1, 1) == 65535, "the longest case is not 65535 days")
     for birth_arg, date_arg, birth, target in cases:
@@ -204,10 +259,12 @@ def check_reports(program):
             args = ["--report", *dates] + (["--lang", "en"] if english else [])
             status, out, err = run(program, *args, today=date_arg is None)
             expected = expected_lines(n, target, english)
-            check((status, out, err) == (0, expected, ""),
+            note = gregorian_note(birth, target, n)
+            check((status, out, err) == (0, expected, note),
                   f"{args}: status {status}, errors {err!r}, output {out!r}; expected {expected!r}")
         status, out, err = run(program, "--report", *dates, "--json", today=date_arg is None)
-        if check(status == 0 and err == "" and out.endswith("}\n") and out.count("\n") == 1,
+        if check(status == 0 and err == gregorian_note(birth, target, n) and out.endswith("}\n")
+                 and out.count("\n") == 1,
                  f"{dates} --json: status {status}, errors {err!r}, output {out!r}"):
             check_json(json.loads(out), birth, target, n, f"{dates} --json")
 
@@ -218,6 +275,10 @@ def check_uncountable(program, work):
         (["1990-01-01", "29/02/2001"], "Даты 29/2/2001 не существует"),
         (["1800-01-01", "1979-06-06"], "Дата 6/6/1979 позже даты рождения более чем на 65535 дней"),
         (["2026-12-23"], "Дата 22/12/2026 раньше даты рождения"),  # born tomorrow
+        (["29.02.1999", "1.3.1999"], "Дата 1/3/1999 не считается: за 29/2/1999 следует 2 марта"),
+        (["29.02.1801", "1.1.1990"], "Дата 1/1/1990 позже даты рождения более чем на 65535 дней"),
+        (["29.02.1999", "1.3.1999", "--lang", "en"],
+         "The date 1/3/1999 is not counted: the day after 29/2/1999 is 2 March"),
         (["2000-05-05", "2000-05-04", "--lang", "en"], "The date 4/5/2000 is before the date of birth"),
         (["1990-01-01", "29/02/2001", "--lang=en"], "The date 29/2/2001 does not exist"),
         (["1800-01-01", "1979-06-06", "--lang", "en"],

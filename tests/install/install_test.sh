@@ -17,7 +17,7 @@ done
 
 cmake --install "$build_dir" --prefix "$work/usr" --strip >"$work/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$work/install.log")"
-id=example.kalvendo.kalvendo
+id=org.example.kalvendo
 expected=(
   bin/kalvendo
   share/applications/$id.desktop
@@ -33,7 +33,7 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$work/usr" && find . ! -type
 
 [[ $(file -b "$work/usr/bin/kalvendo") == ELF*", stripped" ]] ||
   fail "the installed program is: $(file -b "$work/usr/bin/kalvendo")"
-appstreamcli validate --no-net "$work/usr/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+appstreamcli validate --no-net --strict "$work/usr/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   fail "appstreamcli rejects the metainfo: $(cat "$work/appstream.log")"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$work/usr/share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo does not launch $id.desktop"

@@ -1,14 +1,16 @@
 #!/bin/bash
 # The Debian package as a person would get it, without touching this
 # system's own package database: builds it from this build with CPack,
-# twice, for the same bytes; has lintian look at it; checks its control
+# twice, for the same bytes, and under umask 077, for the same files and
+# modes; has lintian look at it; checks its control
 # data, installs it with dpkg into a throwaway root (a
 # scratch directory with its own dpkg database, where the libraries it
 # depends on are listed as this system has them), checks the installed
 # program, desktop entry, icons, manual page and notices, runs the installed
 # program in its own Xvfb through one pass (keys typed with xdotool) and
 # looks at its chart, ends it with Esc, then purges the package and checks
-# that nothing is left, and that neither kalvendo nor its scratch directory
+# that nothing is left; builds the same source in another folder for the
+# same package; and checks that neither kalvendo nor its scratch directory
 # shows up in the system's package database or dpkg log.
 #
 # Root is not needed; as root or not it writes nothing outside its scratch
@@ -44,12 +46,15 @@ log_size_before=$(log_size)
 # cannot be stopped for touching the terminal from timeout's background
 # process group; it ends with this script (timeout passes the parent-death
 # signal on to cpack).
-# pack DIR: builds the package into DIR, with cpack's own time stamps (no
-# SOURCE_DATE_EPOCH from the caller); sets deb.
+# pack DIR [BUILD [EPOCH]]: builds the package of BUILD (this build unless
+# given) into DIR, with cpack's own time stamps (no SOURCE_DATE_EPOCH from
+# the caller) unless EPOCH is given; sets deb.
 pack() {
+  local from=${2:-$build_dir} epoch_env=(-u SOURCE_DATE_EPOCH)
+  [[ -z ${3:-} ]] || epoch_env=(SOURCE_DATE_EPOCH="$3")
   mkdir "$1"
-  setpriv --pdeathsig TERM timeout 600 env -u SOURCE_DATE_EPOCH \
-    "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$1" </dev/null >"$1.log" 2>&1 ||
+  setpriv --pdeathsig TERM timeout 600 env "${epoch_env[@]}" \
+    "$cpack" -G DEB --config "$from/CPackConfig.cmake" -B "$1" </dev/null >"$1.log" 2>&1 ||
     fail "cpack could not build the package"
   local debs=("$1"/kalvendo_*.deb)
   [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "cpack made no single kalvendo_*.deb: ${debs[*]}"
@@ -63,9 +68,24 @@ sleep 1
 pack "$work/deb-again"
 cmp "$first_deb" "$deb" >"$work/cmp.out" 2>&1 ||
   fail "two builds of one commit give different packages: $(cat "$work/cmp.out")"
+# Nor does the umask cpack runs under count (under 077 its directories
+# would be drwx------): the same files with the same modes, checked below.
+# (The ar archive's own member headers keep cpack's modes; dpkg ignores
+# them.)
+umask_before=$(umask)
+umask 077
+pack "$work/deb-umask"
+umask "$umask_before"
+umask_deb=$deb
+for archive in --fsys-tarfile --ctrl-tarfile; do
+  diff <(dpkg-deb "$archive" "$first_deb" | tar -tv --full-time) \
+    <(dpkg-deb "$archive" "$umask_deb" | tar -tv --full-time) >"$work/umask.diff" 2>&1 ||
+    fail "cpack under umask 077 gives another package ($archive): $(head -n 8 "$work/umask.diff")"
+done
 deb=$first_deb
 epoch=$(git -C "$top" log -1 --format=%ct 2>/dev/null) ||
   epoch=$(sed -n 's/^set(CPACK_KALVENDO_RELEASE_EPOCH \([0-9]*\))$/\1/p' "$top/packaging/Packaging.cmake")
+
 stamp=$(date -u -d "@$epoch" '+%F %T')
 dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4 " " $5}' | sort -u >"$work/stamps"
 [[ $(cat "$work/stamps") == "$stamp" ]] || fail "the package's files are dated $(tr '\n' ' ' <"$work/stamps"), not $stamp"
@@ -87,17 +107,22 @@ control_members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||; /^$/d
   fail "the control archive holds more than control and md5sums: $control_members"
 
 # Every file and directory belongs to root; the program is executable and
-# nothing else is; everything lies under /usr.
-while read -r mode owner _ _ _ path; do
-  path=${path#.}
-  [[ $owner == root/root ]] || fail "$path in the package belongs to $owner"
-  [[ $path == /usr/* ]] || fail "$path in the package lies outside /usr"
-  case $mode in
-    d*) expected=drwxr-xr-x ;;
-    *) [[ $path == /usr/bin/* ]] && expected=-rwxr-xr-x || expected=-rw-r--r-- ;;
-  esac
-  [[ $mode == "$expected" ]] || fail "$path in the package has mode $mode, not $expected"
-done < <(dpkg-deb --contents "$deb" | sed '/ \.\/$/d')
+# nothing else is; everything lies under /usr: in the package built under
+# umask 077 too.
+for deb in "$first_deb" "$umask_deb"; do
+  built=$([[ $deb == "$umask_deb" ]] && echo " (built under umask 077)" || true)
+  while read -r mode owner _ _ _ path; do
+    path=${path#.}
+    [[ $owner == root/root ]] || fail "$path in the package$built belongs to $owner"
+    [[ $path == /usr/* ]] || fail "$path in the package$built lies outside /usr"
+    case $mode in
+      d*) expected=drwxr-xr-x ;;
+      *) [[ $path == /usr/bin/* ]] && expected=-rwxr-xr-x || expected=-rw-r--r-- ;;
+    esac
+    [[ $mode == "$expected" ]] || fail "$path in the package$built has mode $mode, not $expected"
+  done < <(dpkg-deb --contents "$deb" | sed '/ \.\/$/d')
+done
+deb=$first_deb
 
 # --- A throwaway root with its own dpkg database. The packages named in
 # Depends are listed there as this system has them (with no files), so
@@ -212,8 +237,9 @@ differing=$(compare -metric AE -fuzz 25% "$work/svg256.png" "$root$icons/256x256
 ((differing <= 655)) || fail "the 256x256 icon differs from the scalable one in $differing pixels"
 
 if ((${#metainfo_files[@]} == 1)) && [[ -f ${metainfo_files[0]} ]]; then
-  appstreamcli validate --no-net "${metainfo_files[0]}" >"$work/appstream.log" 2>&1 ||
-    fail "appstreamcli rejects the metainfo file: $(cat "$work/appstream.log")"
+  # --strict: not even an info (a remark a software centre would show).
+  appstreamcli validate --no-net --strict "${metainfo_files[0]}" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli has remarks on the metainfo file: $(cat "$work/appstream.log")"
   grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "${metainfo_files[0]}" ||
     fail "the metainfo file does not launch the installed $(basename "$desktop")"
   grep -q '<project_license>MIT</project_license>' "${metainfo_files[0]}" ||
@@ -224,8 +250,8 @@ if ((${#metainfo_files[@]} == 1)) && [[ -f ${metainfo_files[0]} ]]; then
   for element in '<supports><control>keyboard</control></supports>' \
     '<requires><display_lengthcompare="ge">480</display_length></requires>' \
     '<recommends><display_lengthcompare="ge">768</display_length></recommends>' \
-    '<languages><langpercentage="100">ru</lang></languages>' \
-    '<developerid="example.kalvendo"><name>TheKalvendodevelopers</name></developer>'; do
+    '<languages><langpercentage="100">ru</lang><langpercentage="100">en</lang></languages>' \
+    '<developer_name>TheKalvendodevelopers</developer_name>'; do
     [[ $squeezed == *"$element"* ]] || fail "the metainfo file lacks $element (spaces left out)"
   done
 fi
@@ -332,6 +358,26 @@ left=$(cd "$root" && find . -mindepth 1 -path ./var -prune -o -print)
 [[ -z $left ]] || fail "purging left: $left"
 left=$(cd "$admin/info" && find . -name 'kalvendo.*')
 [[ -z $left ]] || fail "purging left in the database: $left"
+
+# Nor the folder the source is in: the same source built in another folder,
+# with this build's settings, gives the same package (no absolute path of
+# the source or the build is built into the program).
+other=$work/other-folder/kalvendo
+mkdir -p "$other"
+tar -C "$top" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -C "$other" -xf -
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+setpriv --pdeathsig TERM timeout 600 cmake -S "$other" -B "$other/build" -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE="$(setting CMAKE_BUILD_TYPE)" -DCMAKE_CXX_COMPILER="$(setting CMAKE_CXX_COMPILER)" \
+  -DCMAKE_CXX_FLAGS="$(setting CMAKE_CXX_FLAGS)" -DKALVENDO_SANITIZE="$(setting KALVENDO_SANITIZE)" \
+  </dev/null >"$work/other-configure.log" 2>&1 || fail "the source in another folder does not configure"
+setpriv --pdeathsig TERM timeout 600 cmake --build "$other/build" -j "$(nproc)" \
+  --target kalvendo kalvendo_icon_files kalvendo_docs </dev/null >"$work/other-build.log" 2>&1 ||
+  fail "the source in another folder does not build"
+pack "$work/deb-other" "$other/build" "$epoch"
+other_deb=$deb
+pack "$work/deb-here" "$build_dir" "$epoch"
+cmp "$deb" "$other_deb" >"$work/cmp.out" 2>&1 ||
+  fail "the source in another folder gives another package: $(cat "$work/cmp.out")"
 
 [[ $(kalvendo_stanza) == "$stanza_before" ]] ||
   fail "the system's package database lists kalvendo: $(kalvendo_stanza)"

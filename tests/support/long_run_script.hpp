@@ -91,15 +91,17 @@ inline std::string UncountedLine(TypedDate birth, TypedDate target) {
   // Ordinal() puts 29/2 of a common year where 1/3 is: 28/2 lies before
   // such a birth, 1/3 does not.
   const bool behind = target_real && Ordinal(target) < Ordinal(birth);
+  // The 1/3 that the count steps over from such a birth.
+  const bool skipped = !IsReal(birth) && Ordinal(target) == Ordinal(birth);
   const struct {
     bool shown;
     std::string line;
   } lines[] = {
       {!target_real, "Даты " + DateText(target) + " не существует"},
       {behind, "Дата " + DateText(target) + " раньше даты рождения"},
-      {target_real && !behind && !IsReal(birth),
-       "Даты рождения " + DateText(birth) + " не существует"},
-      {target_real && !behind && IsReal(birth),
+      {target_real && !behind && skipped,
+       "Дата " + DateText(target) + " не считается: за " + DateText(birth) + " следует 2 марта"},
+      {target_real && !behind && !skipped,
        "Дата " + DateText(target) + " позже даты рождения более чем на 65535 дней"},
   };
   for (const auto& l : lines)

@@ -168,15 +168,27 @@ finish_app pass 0
 # Choosing the terminal left no trace of the window library's probing.
 [[ ! -s $work/pass.err ]] || fail "pass: wrote to standard error: $(cat "$work/pass.err")"
 
+# --- Mouse reporting an earlier program left on (normal, any motion, SGR
+# form) is switched off: a click would otherwise come in as bytes.
+start_app mouse 80 25 "printf '\\033[?1000h\\033[?1003h\\033[?1006h'; "
+wait_screen mouse "Введите год своего рождения:"
+[[ $(tmx display -p -t mouse '#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}') == 000 ]] ||
+  fail "mouse: reporting left on: $(tmx display -p -t mouse 'any #{mouse_any_flag} all #{mouse_all_flag} sgr #{mouse_sgr_flag}')"
+press mouse C-c
+finish_app mouse 255
+
 # --- In English (--lang en): the questions and the report.
 start_app english 80 25 "" "--lang en"
-wait_screen english "Enter the year of your birth:"
-type_bytes english "1975"
+wait_screen english "Enter your year of birth:"
+# A slip put right with Backspace: the year read is 1975.
+type_bytes english "19756"
+wait_screen english "Enter your year of birth: 19756"
+press english BSpace
 press english Enter
-wait_screen english "Enter the date of your birth [day/month]:"
+wait_screen english "Enter your birthday [day/month]:"
 type_bytes english "17/11"
 press english Enter
-wait_screen english "Calculate for today's date [y/n] ?"
+wait_screen english "Calculate for today's date [y/n]?"
 type_bytes english "n"
 wait_screen english "Date [day/month]:"
 type_bytes english "1/1"
@@ -184,8 +196,8 @@ press english Enter
 wait_screen english "Year:"
 type_bytes english "2000"
 press english Enter
-for line in "8811 days since birth" "Your state on 1/1/2000:" "- physical rising" "- emotional falling" \
-  "- intellectual rising" "Press any key to continue or Esc to exit"; do
+for line in "8811 days since birth" "Your biorhythms on 1/1/2000:" "- physical high" "- emotional low" \
+  "- intellectual high" "Press any key to continue or Esc to exit"; do
   wait_screen english "$line"
 done
 press english Escape
@@ -208,8 +220,8 @@ press ctrl_c C-c
 finish_app ctrl_c 255
 
 # The signals the program takes as its quit, and ones that end it at once
-# (no core file written here).
-for signal in TERM HUP INT QUIT USR1 ABRT; do
+# (no core file written here), the last five only a timer or a limit sends.
+for signal in TERM HUP INT QUIT USR1 ABRT USR2 ALRM VTALRM XCPU XFSZ; do
   start_app "sig$signal" 80 25 "ulimit -c 0; "
   wait_screen "sig$signal" "Введите год своего рождения:"
   send_signal "$signal" "$app_pid"

@@ -15,7 +15,7 @@ import webpage
 from webpage import Failure, page_value, wait_for
 
 TEST_DAY = "date=2026-12-22&seed=1"
-FIRST_QUESTION = {"ru": "Введите год своего рождения: ", "en": "Enter the year of your birth: "}
+FIRST_QUESTION = {"ru": "Введите год своего рождения: ", "en": "Enter your year of birth: "}
 KEY = "kalvendo.language"
 
 # The address's query, what the browser remembers, the screen's language.

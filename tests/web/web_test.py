@@ -7,7 +7,8 @@ keyboard), the canvas's own pixels compared with the desktop's golden screens
 (the blinking prompt by its shape, its colour being random), a resize and the
 fullscreen keys, and the line below the picture after Esc, Ctrl+C and a
 run-time error; the English screen and the language switch
-(web_language_checks.py); then the page as a web app (web_app_checks.py).
+(web_language_checks.py); then the page as a web app (web_app_checks.py), and
+in firefox-esr (firefox.py) the reason of a policy that forbids WebAssembly.
 
 usage: web_test.py --source DIR --build DIR --golden-compare BIN --golden-dir DIR
 """
@@ -222,6 +223,7 @@ def main():
             test.phone_keyboard_pass()
             web_app_checks.composed_and_pasted_passes(test)
             web_app_checks.keyboard_leaves_and_returns(test, url)
+            web_app_checks.hidden_page_draws_nothing(test, url)
             web_language_checks.languages(test, page_dir)
             test.run_time_error_report(url)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
@@ -236,6 +238,7 @@ def main():
         with webpage.browser() as driver:
             web_app_checks.failed_loads(driver, page_dir)
             web_app_checks.without_javascript(driver, page_dir)
+        web_app_checks.firefox_names_the_policy(page_dir)
         web_app_checks.browser_dies_with_its_test(work)
     except Failure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
@@ -243,8 +246,9 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("the page passed: yes, no, phone keyboard, composed and pasted passes, resize, scaled screens, fullscreen, "
-          "Esc, Ctrl+C, run-time error, Tab, English and the language switch, any key to start again, offline, "
-          "failed loads, no JavaScript, an emulated phone, and a killed test's browser")
+          "Esc, Ctrl+C, run-time error, Tab, the browser's keys, a hidden page, English and the language switch, "
+          "any key to start again, offline, other pages of the site, one release per load, failed loads, "
+          "no JavaScript, an emulated phone, the policy in firefox, and a killed test's browser")
     return 0
 
 

@@ -12,6 +12,7 @@ import base64
 import contextlib
 import ctypes
 import functools
+import io
 import http.server
 import os
 import signal
@@ -36,7 +37,7 @@ class Failure(Exception):
 
 
 def need_tools():
-    for tool in ("emcmake", "cmake", CHROMIUM, CHROMEDRIVER, SETPRIV):
+    for tool in ("emcmake", "cmake", CHROMIUM, CHROMEDRIVER, SETPRIV, "/usr/bin/firefox-esr"):
         if shutil.which(tool) is None:
             raise Failure(f"{tool} is not installed (bash tools/setup.sh test installs it)")
 
@@ -57,13 +58,38 @@ def run(command):
 class _Handler(http.server.SimpleHTTPRequestHandler):
     missing = frozenset()  # file names answered with 404
     extra_headers = {}     # sent with every answer
+    replaced = {}          # file name: (Content-Type, body) sent in its place
+    stalled = frozenset()  # file names of which 4 KB are sent, then nothing until the server stops
 
     def log_message(self, *args):
         pass
 
+    def log_request(self, code="-", size="-"):
+        # What was asked and answered, for tests that count downloads.
+        self.server.answers.append((self.path.split("?", 1)[0], int(code) if str(code).isdigit() else code))
+
     def send_head(self):
-        if os.path.basename(self.path.split("?", 1)[0]) in self.missing:
+        name = os.path.basename(self.path.split("?", 1)[0])
+        if name in self.missing:
             self.send_error(404)
+            return None
+        if name in self.replaced:
+            content_type, body = self.replaced[name]
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            return io.BytesIO(body)
+        if name in self.stalled:
+            path = self.translate_path(self.path)
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Length", str(os.path.getsize(path)))
+            self.end_headers()
+            with open(path, "rb") as f:
+                self.wfile.write(f.read(4096))
+            self.wfile.flush()
+            self.server.stopping.wait(120)
             return None
         return super().send_head()
 
@@ -83,9 +109,13 @@ class _Server(http.server.ThreadingHTTPServer):
 class Site:
     """The page served on 127.0.0.1 at a free port (a site of its own: its own origin)."""
 
-    def __init__(self, directory, missing=(), headers=None):
-        handler = type("Handler", (_Handler,), {"missing": frozenset(missing), "extra_headers": dict(headers or {})})
+    def __init__(self, directory, missing=(), headers=None, replaced=None, stalled=()):
+        handler = type("Handler", (_Handler,), {"missing": frozenset(missing), "extra_headers": dict(headers or {}),
+                                                "replaced": dict(replaced or {}), "stalled": frozenset(stalled)})
         self._server = _Server(("127.0.0.1", 0), functools.partial(handler, directory=directory))
+        self._server.stopping = threading.Event()
+        self._server.answers = []
+        self.answers = self._server.answers  # (path, HTTP status) for each request answered
         self.url = f"http://127.0.0.1:{self._server.server_address[1]}/"
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()
@@ -93,15 +123,17 @@ class Site:
     def stop(self):
         """Stops answering: the port is closed, as a server gone away."""
         if self._thread is not None:
+            self._server.stopping.set()
             self._server.shutdown()
             self._server.server_close()
             self._thread = None
 
 
 @contextlib.contextmanager
-def serve(directory, missing=(), headers=None):
-    """Serves directory, without the files named in missing, with extra headers; yields the Site."""
-    site = Site(directory, missing, headers)
+def serve(directory, missing=(), headers=None, replaced=None, stalled=()):
+    """Serves directory, without the files named in missing, with extra headers, some files replaced
+    by (Content-Type, body) and some stalled after 4 KB; yields the Site."""
+    site = Site(directory, missing, headers, replaced, stalled)
     try:
         yield site
     finally:

@@ -1,70 +1,21 @@
-// Screenshots; see capture.hpp.
+// Screenshots; see capture.hpp. The files are named and written here for
+// every system; capture_files.hpp gives the system's own calls.
 #include "hosts/common/capture.hpp"
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
+#include "hosts/common/capture_files.hpp"
 #include "text/strings.hpp"
 
 namespace kalvendo::hosts {
 
 namespace {
 
-// A directory's path without slashes at its end ("" for the root), so that
-// "/" and a name can be put after it.
-std::string WithoutEndSlash(std::string path) {
-  while (!path.empty() && path.back() == '/') path.pop_back();
+std::string WithoutEndSeparator(std::string path) {
+  while (!path.empty() && std::strchr(kPathSeparators, path.back()) != nullptr) path.pop_back();
   return path;
-}
-
-std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The value of XDG_PICTURES_DIR as xdg-user-dirs writes it: a quoted path,
-// absolute or starting with $HOME/, in which a backslash takes the next
-// character as it is (\" is a quote). Empty when the file does not name one.
-std::string XdgPicturesDirectory(const std::string& home) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string config_dir =
-      config != nullptr && *config == '/' ? std::string(config) : home + "/.config";
-  std::ifstream file(config_dir + "/user-dirs.dirs");
-  std::string line, value;
-  while (std::getline(file, line)) {
-    const size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, 17, "XDG_PICTURES_DIR=") != 0) continue;
-    const std::string_view rest = std::string_view(line).substr(start + 17);
-    if (rest.size() < 2 || rest.front() != '"') continue;
-    std::string path;
-    size_t i = 1;
-    for (; i < rest.size() && rest[i] != '"'; ++i) {
-      if (rest[i] == '\\' && i + 1 < rest.size()) ++i;
-      path += rest[i];
-    }
-    if (i == rest.size()) continue;  // no closing quote
-    if (path == "$HOME" || path.compare(0, 6, "$HOME/") == 0) {
-      value = home + path.substr(5);
-    } else if (!path.empty() && path.front() == '/') {
-      value = path;
-    }
-  }
-  return value;
 }
 
 std::string TwoDigits(int n) {
@@ -73,47 +24,36 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
-std::string PicturesDirectory() {
-  const std::string home = WithoutEndSlash(HomeDirectory());
-  const std::string xdg = WithoutEndSlash(XdgPicturesDirectory(home));
-  if (IsDirectory(xdg)) return xdg;
-  if (IsDirectory(home + "/Pictures")) return home + "/Pictures";
-  return home.empty() ? "/" : home;
-}
-
 bool SaveScreenshot(const pc::Surface& picture, const std::string& dir, std::time_t when,
                     std::string& path, std::string& why) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  const std::string stem = WithoutEndSlash(dir) + "/kalvendo-" + NumberText(local.tm_year + 1900) +
-                           TwoDigits(local.tm_mon + 1) + TwoDigits(local.tm_mday) + "-" +
-                           TwoDigits(local.tm_hour) + TwoDigits(local.tm_min) +
-                           TwoDigits(local.tm_sec);
-  // The name is claimed with O_EXCL, so a file that appears meanwhile is
-  // never written over.
+  const std::tm local = LocalTime(when);
+  const std::string stem = WithoutEndSeparator(dir) + kPathSeparator + "kalvendo-" +
+                           NumberText(local.tm_year + 1900) + TwoDigits(local.tm_mon + 1) +
+                           TwoDigits(local.tm_mday) + "-" + TwoDigits(local.tm_hour) +
+                           TwoDigits(local.tm_min) + TwoDigits(local.tm_sec);
+  // The name is claimed by creating the file, so a file that appears
+  // meanwhile is never written over.
   for (int n = 1; n < 1000; ++n) {
     path = stem + (n == 1 ? "" : "-" + NumberText(n)) + ".png";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      why = dir + ": " + std::strerror(errno);
+    std::FILE* file = nullptr;
+    std::string reason;
+    const NewFile created = CreateNewFile(path, file, reason);
+    if (created == NewFile::kExists) continue;
+    if (created == NewFile::kFailed) {
+      why = dir + ": " + reason;
       return false;
     }
-    // Written through the descriptor that claimed the name: the name may
-    // already lead elsewhere (a link put in its place meanwhile).
-    std::FILE* file = fdopen(fd, "wb");
-    bool written = file != nullptr;
+    // Written through the file that claimed the name: the name may already
+    // lead elsewhere (a link put in its place meanwhile).
     errno = 0;
-    if (written) written = WritePng(picture, file);
+    bool written = WritePng(picture, file);
     int error = errno;
-    if (file == nullptr) {
-      close(fd);
-    } else if (std::fclose(file) != 0 && written) {
+    if (std::fclose(file) != 0 && written) {
       written = false;
       error = errno;
     }
     if (written) return true;
-    unlink(path.c_str());
+    RemoveFile(path);
     why = "cannot write " + path;
     if (error == ENOSPC) {
       why += ": no space left";

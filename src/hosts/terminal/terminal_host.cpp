@@ -28,10 +28,13 @@ namespace kalvendo::hosts {
 
 namespace {
 
-// Bracketed paste on, cursor hidden, no line wrap (a last column written
-// does not scroll), cleared to black; the alternate screen first where
-// there is one. And back.
-constexpr char kEnterScreen[] = "\x1b[?2004h\x1b[?25l\x1b[?7l\x1b[0;40m\x1b[2J\x1b[0m";
+// Bracketed paste on, mouse reporting off (an earlier program may have
+// left it on: clicks would come as bytes), cursor hidden, no line wrap (a
+// last column written does not scroll), cleared to black; the alternate
+// screen first where there is one. And back.
+constexpr char kEnterScreen[] =
+    "\x1b[?2004h\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?25l\x1b[?7l\x1b[0;40m\x1b[2J\x1b[0m";
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?2004l";
 constexpr char kAlternateScreenOn[] = "\x1b[?1049h";
 constexpr char kAlternateScreenOff[] = "\x1b[?1049l";

@@ -244,10 +244,11 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
   while (i < in.size()) {
     const auto byte = static_cast<uint8_t>(in[i]);
     if (in_paste_) {
-      // Everything up to the end mark is the pasted text.
+      // Everything up to the end mark is the pasted text; a paste that holds
+      // an end mark of its own ends at the last one that came with it.
       if (byte == kEsc) {
         const std::string_view rest = in.substr(i, kPasteEnd.size());
-        if (rest == kPasteEnd) {
+        if (rest == kPasteEnd && in.find(kPasteEnd, i + kPasteEnd.size()) == std::string::npos) {
           in_paste_ = false;
           const std::vector<pc::HostEvent> keys = PastedKeys(paste_, pc::kMaxLineInput);
           events.insert(events.end(), keys.begin(), keys.end());
@@ -284,6 +285,17 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
       if (i + 1 < in.size() && in[i + 1] == '\\') i += 2;
       continue;  // any other ESC begins something new
     }
+    if (mouse_bytes_left_ > 0) {
+      // Button and column and row, one byte each, whatever their values.
+      --mouse_bytes_left_;
+      ++i;
+      continue;
+    }
+    if (report_may_follow_) {
+      report_may_follow_ = false;
+      // A private marker: the rest of a terminal's report, not typed text.
+      if (byte >= '<' && byte <= '?') discarding_ = true;
+    }
     if (discarding_) {
       if (byte >= 0x20 && byte < 0x40) {
         ++i;
@@ -317,6 +329,25 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
         }
         if (j >= in.size()) {
           if (!at_end) break;
+          const std::string_view params = in.substr(i + 2);
+          if (next == '[' && !linux_function_key && !params.empty() && params[0] >= '<' &&
+              params[0] <= '?') {
+            // A report (a late answer, a mouse report) cut off: no key, and
+            // its rest is dropped as it comes.
+            if (alt_) Emit({PcKey::kEscape, {}}, out);
+            alt_ = false;
+            discarding_ = true;
+            i = j;
+            continue;
+          }
+          if (next == '[' && params.empty()) {
+            // Alt+[, which gives nothing; or the first bytes of a report.
+            if (alt_) Emit({PcKey::kEscape, {}}, out);
+            alt_ = false;
+            report_may_follow_ = true;
+            i = j;
+            continue;
+          }
           // Cut off for good: Alt with the '[' or 'O', read afresh.
           if (alt_) Emit({PcKey::kEscape, {}}, out);
           alt_ = true;
@@ -338,6 +369,12 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
         }
         const char final = in[j];
         const std::string_view params = in.substr(i + 2, j - i - 2);
+        // A report (a private marker, an X10 mouse report) is no key that
+        // Alt could go with: an Esc before it is the Esc key.
+        const bool report = next == '[' && !linux_function_key &&
+                            ((!params.empty() && params[0] >= '<' && params[0] <= '?') ||
+                             (final == 'M' && params.empty()));
+        if (report && alt) Emit({PcKey::kEscape, {}}, out);
         if (linux_function_key) {
           if (final >= 'A' && final <= 'E') {
             EmitWithAlt({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (final - 'A')), {}}, alt,
@@ -349,6 +386,8 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
           in_paste_ = true;
         } else if (final == 'c' && params.substr(0, 1) == "?") {
           ++answers_;
+        } else if (final == 'M' && params.empty()) {
+          mouse_bytes_left_ = 3;  // an X10 mouse report
         } else {
           EmitWithAlt(CsiKey(params, final), alt, out);
         }

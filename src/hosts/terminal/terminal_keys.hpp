@@ -47,8 +47,13 @@ class TerminalKeyDecoder {
   // The host's own keys met, for TakeActions.
   std::vector<HostAction> actions_;
   std::string held_;
-  // Inside a sequence too long to be a key, until its final byte.
+  // Inside a sequence too long to be a key, or a report cut off, until its
+  // final byte.
   bool discarding_ = false;
+  // An ESC [ was cut off for good: a report's rest ("?62;22c") may follow.
+  bool report_may_follow_ = false;
+  // The bytes of an X10 mouse report (ESC [ M and three) still to drop.
+  int mouse_bytes_left_ = 0;
   // Inside a string sequence (APC, OSC, PM), until its terminator.
   bool in_string_ = false;
   size_t string_length_ = 0;

@@ -37,6 +37,13 @@ void RawMode() {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
+// Another process group is the terminal's foreground. (A terminal that is
+// not the process's controlling one has none: nobody else to leave it to.)
+bool AnotherOwnsTerminal() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground > 0 && foreground != getpgrp();
+}
+
 }  // namespace
 
 TerminalAbilities AskTerminfo() {
@@ -71,13 +78,11 @@ bool TakeTerminal(const std::string& enter, const std::string& leave, std::strin
   return true;
 }
 
-bool OwnsTerminal() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
-
 bool RetakeTerminal(const std::string& enter) {
   // Continued in the background (bg, or the shell's kill sending SIGCONT
   // after its signal): the terminal is the shell's, and setting its modes
   // would only stop the process again (SIGTTOU).
-  if (!OwnsTerminal()) return false;
+  if (AnotherOwnsTerminal()) return false;
   if (taken) {
     RawMode();
   } else if (tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
@@ -92,7 +97,7 @@ void GiveBackTerminal() {
   if (!taken.exchange(false)) return;
   // Not ours any more (continued in the background): its modes and screen
   // are the shell's now, and trying would stop the process (SIGTTOU).
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  if (AnotherOwnsTerminal()) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   if (give_back_fd >= 0) {
     ssize_t ignored = write(give_back_fd, leave_sequence, leave_length);

@@ -29,10 +29,16 @@ const char* ActionName(HostAction action) {
   }
 }
 
-// A modifier the row wants held, not held, or either way (null).
-const char* HeldName(kalvendo::hosts::Held held) {
-  using kalvendo::hosts::Held;
-  return held == Held::kAny ? "null" : held == Held::kYes ? "true" : "false";
+// A modifier a row wants held (true), not held (false) or either way (null).
+const char* Wanted(kalvendo::hosts::Held held) {
+  switch (held) {
+    case kalvendo::hosts::Held::kYes:
+      return "true";
+    case kalvendo::hosts::Held::kNo:
+      return "false";
+    default:
+      return "null";
+  }
 }
 
 }  // namespace
@@ -58,8 +64,9 @@ int main(int argc, char** argv) {
   out += "  return year * " + std::to_string(kPageYearFactor) + " + month * " +
          std::to_string(kPageMonthFactor) + " + day;\n}\n";
   out +=
-      "// The page's own keys: a KeyboardEvent.code with these modifiers held (or\n"
-      "// not; null: either way) does the action instead of reaching the program.\n";
+      "// The page's own keys: the first row that a KeyboardEvent.code and its\n"
+      "// modifiers fit (true held, false not held, null either way) gives the\n"
+      "// action the key does instead of reaching the program.\n";
   out += "export const HOST_KEYS = Object.freeze([\n";
   const uint8_t page = static_cast<uint8_t>(HostKind::kPage);
   for (const HostKeyBinding& row : HostKeyBindings()) {
@@ -70,8 +77,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "page_contract_gen: a page key with no code name or no page action\n");
       return 1;
     }
-    out += "  {code: '" + code + "', shift: " + HeldName(row.chord.shift) +
-           ", ctrl: " + HeldName(row.chord.ctrl) + ", alt: " + HeldName(row.chord.alt) + ", action: '" +
+    out += "  {code: '" + code + "', shift: " + Wanted(row.chord.shift) +
+           ", ctrl: " + Wanted(row.chord.ctrl) + ", alt: " + Wanted(row.chord.alt) + ", action: '" +
            action + "'},\n";
   }
   out += "]);\n";

@@ -195,10 +195,9 @@ void WebHost::TakePageKeys() {
   char code[kPageCodeRoom], key[kPageKeyRoom];
   int mods = 0;
   while (PageTakeKey(code, sizeof code, key, sizeof key, &mods) != 0) {
-    HandleKey(
-        code, key,
-        {(mods & kPageShift) != 0, (mods & kPageCtrl) != 0, (mods & kPageAlt) != 0,
-         (mods & kPageNumLock) != 0});
+    HandleKey(code, key,
+              {(mods & kPageShift) != 0, (mods & kPageCtrl) != 0, (mods & kPageAlt) != 0,
+               (mods & kPageNumLock) != 0});
   }
 }
 
@@ -223,9 +222,7 @@ bool WebHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
 
 int64_t WebHost::NowMs() { return static_cast<int64_t>(std::floor(PageNowMs())); }
 
-pc::HostDate WebHost::Today() {
-  return UnpackPageDate(PageToday());
-}
+pc::HostDate WebHost::Today() { return UnpackPageDate(PageToday()); }
 
 uint32_t WebHost::RandomSeed() { return static_cast<uint32_t>(PageSeed()); }
 

@@ -1,12 +1,9 @@
-// The SDL2 window back end's life cycle: opening and closing the window,
-// presenting frames and the wait for events. The picture is scaled by the
-// shared scaler straight into the window's surface, and only the rows that
-// changed since the last present are converted and sent: a blinking prompt
-// costs a strip of the window, not the whole of it, so an idle program stays
-// near zero CPU. Signals reach the waiting loop as SDL events pushed from the
-// signal watch's thread. The X11 specifics are in x11_window.cpp (X11Window)
-// and x11_selection.cpp, the keys in sdl_keys.cpp, the clipboard and
-// screenshots in window_capture.cpp.
+// The SDL2 window back end's life cycle: opening and closing the window and
+// the wait for events. Signals reach the waiting loop as SDL events pushed
+// from the signal watch's thread. The picture is drawn in window_picture.cpp,
+// the X11 specifics are in x11_window.cpp (X11Window) and x11_selection.cpp,
+// the keys in sdl_keys.cpp, the clipboard and screenshots in
+// window_capture.cpp.
 #include "hosts/window/sdl_host.hpp"
 
 #include <SDL.h>
@@ -16,14 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "hosts/common/changed_rows.hpp"
 #include "hosts/common/scaler.hpp"
+#include "hosts/window/wayland_probe.hpp"
 #include "hosts/window/x11_calls.hpp"
 #include "hosts/window/x11_selection.hpp"
 #include "kalvendo_icon.hpp"
@@ -63,15 +59,25 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A present that waits for the vertical blank would stall every key read.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // Our picture goes to the window's own framebuffer; a GL texture in between
-  // costs a software rasteriser a whole window per frame where no GPU exists.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An idle calculator should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // An ordinary window: the compositor need not step aside for it.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Under Wayland docks group the window with its desktop entry by this id.
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
+  // SDL's Wayland driver would wait for a compositor that does not answer
+  // for ever: it is not offered one.
+  std::string wayland_why;
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  const bool any_driver = wanted == nullptr || *wanted == '\0';
+  if ((any_driver || AskedForDriver("wayland")) && !WaylandAnswers(kWaylandAnswerMs, wayland_why)) {
+    if (!any_driver) {
+      why = wayland_why;
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   // The probes of video drivers that find nothing (libwayland without
   // XDG_RUNTIME_DIR, Xlib without a server) write to stderr themselves; the
   // reason we give in their place is SDL's.
@@ -82,8 +88,14 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   if (saved_stderr >= 0 && null_fd >= 0) dup2(saved_stderr, STDERR_FILENO);
   if (null_fd >= 0) close(null_fd);
   if (saved_stderr >= 0) close(saved_stderr);
+  const char* display = SDL_getenv("DISPLAY");
+  const std::string no_window_system =
+      "no window system to open a window on (" +
+      (display != nullptr && *display != '\0' ? "cannot use DISPLAY=" + std::string(display)
+                                              : std::string("DISPLAY is not set")) +
+      (wayland_why.empty() ? "" : "; " + wayland_why);
   if (init_result != 0) {
-    why = SDL_GetError();
+    why = no_window_system + "; SDL: " + SDL_GetError() + ")";
     return false;
   }
   video_started_ = true;
@@ -92,13 +104,22 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string driver_name = driver != nullptr ? driver : "";
   if ((driver_name == "offscreen" || driver_name == "dummy") && !AskedForDriver(driver)) {
-    const char* display = SDL_getenv("DISPLAY");
-    why = "no window system to open a window on (" +
-          (display != nullptr && *display != '\0' ? "cannot use DISPLAY=" + std::string(display)
-                                                  : std::string("DISPLAY is not set")) +
-          "; SDL offered only its \"" + driver_name + "\" video driver)";
+    why = no_window_system + "; SDL offered only its \"" + driver_name + "\" video driver)";
     CloseDisplay();
     return false;
+  }
+
+  // Under X11 our picture goes to the window's own framebuffer: a GL texture
+  // in between costs a software rasteriser a whole window per frame where no
+  // GPU exists. SDL's Wayland driver has no such framebuffer: its window
+  // surface is a texture of SDL's renderer or nothing at all, so there it
+  // must not be turned off. (SDL reads the hint when the window surface is
+  // first asked for.)
+  if (driver_name == "x11") {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
   }
 
   // The largest whole factor that leaves room around the window for the
@@ -113,7 +134,7 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                              height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
-    why = SDL_GetError();
+    why = "cannot open a window with SDL's \"" + driver_name + "\" video driver: " + SDL_GetError();
     CloseDisplay();
     return false;
   }
@@ -127,6 +148,14 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   // Below 1x the picture can only be averaged, greyer than itself: a window
   // manager keeps the window at 1x at least.
   SDL_SetWindowMinimumSize(window_, width, height);
+  // A window that nothing can be drawn in would show nothing and never get
+  // a key.
+  if (SDL_GetWindowSurface(window_) == nullptr) {
+    why =
+        "cannot draw in a window of SDL's \"" + driver_name + "\" video driver: " + SDL_GetError();
+    CloseDisplay();
+    return false;
+  }
   if (x11_.Watch(window_)) {
     auto selection = std::make_unique<X11Selection>();
     if (selection->Open(x11_.Display())) selection_ = std::move(selection);
@@ -165,97 +194,6 @@ void SdlHost::CloseDisplay() {
   selection_.reset();
   x11_.Unwatch();
   window_lost_ = false;
-}
-
-void SdlHost::Present(const pc::Frame& frame) {
-  if (window_ == nullptr || window_lost_) return;
-  const pc::Surface& surface = frame.surface;
-  shown_console_ = frame.console;
-  if (surface.Width() != width_ || surface.Height() != height_) {
-    compare_all_ = true;  // this frame is not kept: the next compares all rows
-    return;
-  }
-  // A blink changes a few rows over the prompt's width: only the rows drawn
-  // on since the last frame are compared, and only what changed is drawn.
-  const Span rows =
-      compare_all_ ? Span{0, height_ - 1} : Span{surface.DirtyFirst(), surface.DirtyLast()};
-  compare_all_ = false;
-  const TargetArea changed = CopyChangedArea(surface, shown_, rows);
-  if (changed.rows.first <= changed.rows.last) DrawArea(changed.rows, changed.columns, false);
-}
-
-void SdlHost::Redraw() {
-  if (window_ != nullptr && !window_lost_) DrawArea({0, height_ - 1}, {0, width_ - 1}, true);
-}
-
-void SdlHost::DrawArea(Span rows, Span columns, bool whole_window) {
-  // SDL makes the surface anew after a resize, so it is asked for every time.
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (target == nullptr) return;
-  // The window as the X server has it, which SDL's surface may exceed.
-  const int real_width = x11_.RealWidth(), real_height = x11_.RealHeight();
-  const int target_width = real_width > 0 ? std::min(target->w, real_width) : target->w;
-  const int target_height = real_height > 0 ? std::min(target->h, real_height) : target->h;
-  const PictureRect rect = FitPicture(width_, height_, target_width, target_height);
-  const PictureRect& before = scaler_.Rect();
-  if (rect.x != before.x || rect.y != before.y || rect.width != before.width ||
-      rect.height != before.height) {
-    whole_window = true;
-  }
-  scaler_.Prepare(width_, height_, rect);
-
-  // Rare pixel formats: draw into a 32-bit copy and let SDL convert it.
-  SDL_Surface* canvas = target;
-  if (target->format->BytesPerPixel != 4) {
-    if (staging_ == nullptr || staging_->w != target->w || staging_->h != target->h) {
-      SDL_FreeSurface(staging_);
-      staging_ =
-          SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (staging_ == nullptr) return;
-    }
-    canvas = staging_;
-  }
-  std::array<uint32_t, 16> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] =
-        SDL_MapRGB(canvas->format, pc::kPalette[i].r, pc::kPalette[i].g, pc::kPalette[i].b);
-  }
-  if (whole_window) {
-    SDL_FillRect(canvas, nullptr, colours[0]);
-    rows = {0, height_ - 1};
-    columns = {0, width_ - 1};
-  }
-  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  const TargetArea drawn =
-      scaler_.DrawArea(shown_.data(), colours, static_cast<uint32_t*>(canvas->pixels),
-                       static_cast<size_t>(canvas->pitch) / 4, rows, columns);
-  // On top of the picture, in the window only: never in shown_.
-  const SDL_Rect notice = DrawNotice(canvas, colours);
-  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-
-  SDL_Rect strips[2] = {{drawn.columns.first, drawn.rows.first,
-                         drawn.columns.last - drawn.columns.first + 1,
-                         drawn.rows.last - drawn.rows.first + 1},
-                        notice};
-  int count = 0;
-  for (const SDL_Rect& strip : strips) {
-    if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
-  }
-  if (canvas != target) {
-    if (whole_window) {
-      SDL_BlitSurface(canvas, nullptr, target, nullptr);
-    } else {
-      for (int i = 0; i < count; ++i) {
-        SDL_Rect to = strips[i];
-        SDL_BlitSurface(canvas, &strips[i], target, &to);
-      }
-    }
-  }
-  if (whole_window) {
-    SDL_UpdateWindowSurface(window_);
-  } else if (count > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, strips, count);
-  }
 }
 
 bool SdlHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {

@@ -59,8 +59,8 @@ class SdlHost : public PosixHost {
   // Harmless when nothing is open.
   void CloseDisplay() override;
   // Shows the frame's picture: only the part of the rows drawn on since the
-  // last present that changed is converted and sent. The host keeps the picture and redraws it by itself
-  // on expose and resize. Ignored while no display is open, and for a
+  // last present that changed is converted and sent. The host keeps the
+  // picture and redraws it by itself on expose and resize. Ignored while no display is open, and for a
   // surface of another size than the display's.
   void Present(const pc::Frame& frame) override;
   // Sleeps in SDL's event wait until a key, a Ctrl+Break, a quit or the
@@ -73,7 +73,7 @@ class SdlHost : public PosixHost {
  private:
   static constexpr const char* kTitle = "Kalvendo";
   // The desktop entry's id (its file name without ".desktop").
-  static constexpr const char* kDesktopId = "example.kalvendo.kalvendo";
+  static constexpr const char* kDesktopId = "org.example.kalvendo";
   // How long a message stays in the title.
   static constexpr int64_t kTitleMessageMs = 4000;
 

@@ -5,7 +5,6 @@
 // (x11_selection.hpp); elsewhere SDL's clipboard serves.
 #include <SDL.h>
 
-#include <algorithm>
 #include <array>
 #include <ctime>
 #include <string>
@@ -14,7 +13,6 @@
 #include "hosts/common/console_text.hpp"
 #include "hosts/window/sdl_host.hpp"
 #include "hosts/window/x11_selection.hpp"
-#include "pc/fonts/fonts.hpp"
 #include "text/cp866.hpp"
 
 namespace kalvendo::hosts {
@@ -26,41 +24,6 @@ void SdlHost::ShowInTitle(const std::string& message) {
   const bool fullscreen = Fullscreen();
   notice_ = fullscreen ? Utf8ToCp866(message) : std::string();
   if (fullscreen) Redraw();
-}
-
-// The notice goes in the margin beside the picture when that holds 16
-// characters a line, else over the picture's top left corner; in the
-// picture's pixel size, white on black, wrapped at the box's width.
-SDL_Rect SdlHost::DrawNotice(SDL_Surface* canvas, const std::array<uint32_t, 16>& colours) {
-  if (notice_.empty()) return SDL_Rect{0, 0, 0, 0};
-  const PictureRect& rect = scaler_.Rect();
-  const int scale = std::max(1, rect.height / std::max(1, height_));
-  const int cell_width = 8 * scale, cell_height = 16 * scale;
-  int columns = rect.x / cell_width - 1;
-  if (columns < 16) columns = std::max(1, canvas->w / cell_width / 2);
-  const int length = static_cast<int>(notice_.size());
-  const int lines = (length + columns - 1) / columns;
-  SDL_Rect box{0, 0, (std::min(length, columns) + 1) * cell_width, (lines + 1) * cell_height};
-  box.w = std::min(box.w, canvas->w);
-  box.h = std::min(box.h, canvas->h);
-  SDL_FillRect(canvas, &box, colours[0]);
-  auto* pixels = static_cast<uint32_t*>(canvas->pixels);
-  const size_t pitch = static_cast<size_t>(canvas->pitch) / 4;
-  for (int i = 0; i < length; ++i) {
-    const int left = cell_width / 2 + (i % columns) * cell_width;
-    const int top = cell_height / 2 + (i / columns) * cell_height;
-    const uint8_t* glyph =
-        pc::fonts::kCell16[static_cast<uint8_t>(notice_[static_cast<size_t>(i)])];
-    for (int y = 0; y < cell_height && top + y < box.h; ++y) {
-      for (int x = 0; x < cell_width && left + x < box.w; ++x) {
-        if ((glyph[y / scale] & (0x80 >> (x / scale))) != 0) {
-          pixels[static_cast<size_t>(top + y) * pitch + static_cast<size_t>(left + x)] =
-              colours[15];
-        }
-      }
-    }
-  }
-  return box;
 }
 
 void SdlHost::SaveScreen() {

@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""The page's first frame beside its anchor, measured in one run: the time from navigation to the
+first picture put on the canvas, for the page and for a bare page served the same way that puts one
+640x480 picture on a canvas from a script of its own, in Debian's headless chromium with its cache
+off, loads of the two taken in turn. Prints the medians and their ratio. Asserts nothing.
+
+usage: web_first_frame.py [--source DIR] [--build DIR] [--loads N] [--window WxH]
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "web"))
+import webpage  # noqa: E402
+
+BARE_HTML = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>bare</title></head>
+<body style="margin:0;background:#000"><canvas id="picture" width="640" height="480"></canvas>
+<script src="bare.js"></script></body></html>
+"""
+# One picture of 640x480 (rows of the program's colours), put as the page puts its own.
+BARE_JS = """'use strict';
+const context = document.getElementById('picture').getContext('2d', {alpha: false, desynchronized: true});
+const image = new ImageData(640, 480);
+const words = new Uint32Array(image.data.buffer);
+for (let i = 0; i < words.length; i++) words[i] = (i / 640 / 16) % 2 ? 0xffaaaaaa : 0xff000000;
+context.putImageData(image, 0, 0);
+window.firstFrameMs = performance.now();
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", default=SOURCE_DIR)
+    parser.add_argument("--build", default=None)
+    parser.add_argument("--loads", type=int, default=15)
+    parser.add_argument("--window", default="1280x1000",
+                        help="the browser's viewport, WIDTHxHEIGHT (the page's picture at 2x in the default)")
+    args = parser.parse_args()
+    webpage.need_tools()
+    page_dir = webpage.build_page(args.source, args.build or os.path.join(args.source, "build-web"))
+    with tempfile.TemporaryDirectory(prefix="kalvendo-bare-page-") as bare_dir:
+        for name, text in (("index.html", BARE_HTML), ("bare.js", BARE_JS)):
+            with open(os.path.join(bare_dir, name), "w") as f:
+                f.write(text)
+        times = {"page": [], "bare": []}
+        with webpage.serve(page_dir) as page, webpage.serve(bare_dir) as bare, webpage.browser(
+                *(int(n) for n in args.window.split("x"))) as driver:
+            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            for _ in range(args.loads):
+                driver.get(page.url + "index.html")
+                times["page"].append(webpage.wait_for(driver, "the page's first frame", "KalvendoPage.firstFrameMs"))
+                driver.get(bare.url + "index.html")
+                times["bare"].append(webpage.wait_for(driver, "the bare page's frame", "window.firstFrameMs"))
+    for what, label in (("page", "the page"), ("bare", "a bare page putting one 640x480 picture")):
+        values = times[what]
+        print(f"Navigation to the first frame, window {args.window}, {label}: median {statistics.median(values):.1f} ms "
+              f"({min(values):.1f} to {max(values):.1f} ms, {len(values)} loads without cache)")
+    print(f"Ratio: {statistics.median(times['page']) / statistics.median(times['bare']):.2f}")
+
+
+if __name__ == "__main__":
+    main()

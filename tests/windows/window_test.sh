@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The Windows program's window under Wine as a person uses it, in a private
+# Xvfb: a pass typed with xdotool (its year pasted with Shift+Insert from the
+# X clipboard, the yes/no question answered with н on the Russian layout)
+# whose picture is the golden one; Ctrl+Insert putting the report's text on
+# the X clipboard; Ctrl+F5 writing the picture into the prefix's Pictures
+# folder and saying so in the title; F11 filling the screen with the golden
+# picture at 2x and back to the window's own place and size; Esc ending with
+# status 0; closing the window at a question ending with status 0 too, and
+# the session's end with SIGTERM's 143.
+#
+#   window_test.sh KALVENDO.exe GOLDEN_COMPARE GOLDEN_DIR
+set -euo pipefail
+source "$(dirname "$0")/../xvfb_common.sh"
+source "$(dirname "$0")/wine_common.sh"
+require_tools Xvfb xdotool xclip xwininfo setxkbmap xwd convert
+program=$1 golden_compare=$2 golden_dir=$3
+[[ -x $golden_compare ]] || fail "no golden comparison program at $golden_compare"
+
+start_xvfb 1280x1024x24
+setxkbmap -layout us,ru
+start_wine
+
+# start_app NAME: the program with the date fixed at 22/12/2026 (the
+# golden's), until its window is there and focused.
+start_app() {
+  local name=$1
+  start_helper "$name" env LD_PRELOAD="$(faketime_library)" FAKETIME='@2026-12-22 10:00:00' \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 timeout "$wine_limit" wine "$program"
+  set_app_pid "$helper_pid"
+  window=$(timeout --foreground 60 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
+    fail "$name: no window named Kalvendo ($(no_window_why))"
+  timeout --foreground 10 xdotool windowfocus --sync "$window" ||
+    fail "$name: could not focus the window"
+}
+
+# finish_app: waits for the program (and its wine) to end; sets status.
+finish_app() {
+  wait_exit "$app_pid"
+  app_pid=
+}
+
+press() { timeout --foreground 20 xdotool key "$@" || fail "xdotool could not press $*"; }
+type_line() {
+  timeout --foreground 20 xdotool type "$1" || fail "xdotool could not type $1"
+  press Return
+}
+geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x "," y " " w "x" h}'
+}
+has_geometry() { [[ $(geometry) == "$1" ]]; }
+title_is() { [[ $(xdotool getwindowname "$window" 2>/dev/null) == "$1" ]]; }
+# shows GOLDEN [SHOT]: the window (or the file SHOT) holds the golden picture.
+shows() {
+  local shot=${2:-$work/shot.png}
+  if [[ -z ${2:-} ]]; then capture_window "$window" "$shot" 2>>"$work/capture.err" || return 1; fi
+  "$golden_compare" "$shot" "$golden_dir/$1.png" "$work/windows-ACTUAL.png" --prompt-shape-only \
+    >"$work/compare.out" 2>"$work/compare.err"
+}
+expect_golden() {
+  local try
+  for ((try = 0; try < 50; try++)); do
+    shows "$1" && return 0
+    sleep 0.2
+  done
+  cp "$work/windows-ACTUAL.png" "$PWD/windows_window-ACTUAL.png" 2>/dev/null || true
+  fail "$2: the window does not show the golden $1: $(cat "$work/compare.err") (see $PWD/windows_window-ACTUAL.png)"
+}
+clipboard_is() { [[ $(timeout 5 xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }
+
+# --- A pass: the year pasted, the first line only; the rest typed.
+start_app pass
+printf '1975\nnot this line' >"$work/clip.txt"
+start_helper xclip xclip -quiet -i -selection clipboard "$work/clip.txt"
+wait_for "xclip to own the clipboard" 100 clipboard_is $'1975\nnot this line'
+press shift+Insert
+press Return
+type_line 17/11
+# н from the Russian layout (xdotool switches to its group for the key).
+press Cyrillic_en
+expect_golden pass_today "a pass with a pasted year and н"
+
+# --- Ctrl+Insert: the screen's text on the X clipboard, as on Linux.
+report=$(cat "$golden_dir/pass_today.txt")
+press ctrl+Insert
+wait_for "the title to say the text was copied" 50 title_is "Kalvendo: the screen's text is on the clipboard"
+wait_for "the report on the X clipboard" 50 clipboard_is "$report"
+
+# --- Ctrl+F5: the picture into the prefix's Pictures folder, as the title says.
+pictures=$(find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -name Pictures -xtype d \
+  -not -path '*/Public/*' | head -n 1)
+[[ -n $pictures ]] || fail "the prefix has no Pictures folder"
+shots() { compgen -G "$pictures/kalvendo-20261222-*.png"; }
+press ctrl+F5
+has_shot() { shots >/dev/null; }
+wait_for "a screenshot in $pictures" 50 has_shot
+saved=$(shots)
+[[ $(wc -l <<<"$saved") == 1 ]] || fail "Ctrl+F5 wrote more than one file: $saved"
+windows_path="C:\\users\\$(basename "$(dirname "$pictures")")\\Pictures\\$(basename "$saved")"
+wait_for "the title to name the screenshot" 50 title_is "Kalvendo: saved $windows_path"
+shows pass_today "$saved" || fail "the screenshot is not the golden pass: $(cat "$work/compare.err")"
+
+# --- F11: the whole screen, the picture at 2x between black bands; and back.
+windowed=$(geometry)
+press F11
+wait_for "the window to fill the screen" 50 has_geometry "0,0 1280x1024"
+expect_golden pass_today "in full screen"
+press F11
+wait_for "the window back at $windowed" 50 has_geometry "$windowed"
+expect_golden pass_today "back from full screen"
+
+# --- Esc ends the program with status 0.
+press Escape
+finish_app
+[[ $status == 0 ]] || fail "Esc ended the program with status $status"
+
+# --- Closing the window at a question ends it with status 0 too.
+start_app close
+timeout --foreground 20 xdotool type 19 || fail "xdotool could not type"
+# Alt+F4 is Windows' own close, which the program leaves to Windows.
+press alt+F4
+finish_app
+[[ $status == 0 ]] || fail "closing the window ended the program with status $status"
+
+# --- The session's end (Windows shutting down, as wineboot --end-session
+# announces it) ends it with SIGTERM's status, as on POSIX.
+start_app shutdown
+timeout "$wine_limit" wine wineboot --end-session >"$work/end-session.log" 2>&1 ||
+  fail "wineboot could not end the session"
+finish_app
+[[ $status == 143 ]] || fail "the end of the session ended the program with status $status, not 143"
+
+echo "window_test: all checks passed"
