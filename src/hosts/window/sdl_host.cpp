@@ -159,6 +159,7 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     if (selection->Open(x11_.Display())) selection_ = std::move(selection);
   }
   shown_.assign(static_cast<size_t>(width) * height, 0);
+  compare_all_ = true;
   if (signal_event_type_ == 0) signal_event_type_ = SDL_RegisterEvents(1);
   StartSignalWatch();
   SDL_StartTextInput();
