@@ -58,8 +58,8 @@ ROWS = (
 HOST_OF_ROW = {name: name.split("-", 1)[0] for name, *_ in ROWS}
 LINE = re.compile(r"^\s*([a-z]+-[a-z0-9x-]+)((?:\s+[a-z0-9_-]+=\S+)+)\s*$")
 # measure_windows.sh's own wording, read while it prints no NAME line of its own.
-WINDOWS_CPU = re.compile(r"CPU (at the blinking prompt|with its strip blinking) for \d+ s: [\d.]+ ms "
-                         r"\(([\d.]+)% of one core\)")
+WINDOWS_CPU = re.compile(r"CPU (at the blinking prompt|with its strip blinking) for (\d+) s: [\d.]+ ms "
+                         r"\(([\d.]+)% of one core\), the wine server ([\d.]+) ms")
 
 
 def die_with_parent():
@@ -81,15 +81,20 @@ def figures_of(lines):
 
 
 def windows_figures(lines):
-    """measure_windows.sh's two CPU figures at the prompt, as a windows-640x480 line would give them."""
-    cpu = {}
+    """measure_windows.sh's two CPU figures at the prompt, as a windows-640x480 line would give them,
+    with the wine server's beside them (it serves both programs)."""
+    cpu, server = {}, {}
     for line in lines:
         match = WINDOWS_CPU.search(line)
         if match:
-            cpu[match.group(1)] = float(match.group(2))
-    if len(cpu) < 2:
+            cpu[match.group(1)] = float(match.group(3))
+            server[match.group(1)] = float(match.group(4)) / 10 / int(match.group(2))  # ms to % of a core
+    ours, theirs = "at the blinking prompt", "with its strip blinking"
+    if ours not in cpu or theirs not in cpu:
         return {}
-    return {"windows-640x480": {"kalvendo": cpu["at the blinking prompt"], "anchor": cpu["with its strip blinking"]}}
+    return {"windows-640x480": {"kalvendo": cpu[ours], "anchor": cpu[theirs],
+                                "note": f"the wine server {server[ours]:.3f} %",
+                                "anchor_note": f"the wine server {server[theirs]:.3f} %"}}
 
 
 def run_host(host, command, env, timeout_s):
@@ -192,7 +197,7 @@ def busiest_renderer(processes, seconds):
 # --- The table.
 
 def cell(value):
-    return f"{value:.2f} %"
+    return f"{value:.3f} %"
 
 
 def ratio(a, b):
@@ -208,12 +213,13 @@ def table(found, missing):
         if name not in found:
             continue
         ours, theirs = found[name]["kalvendo"], found[name]["anchor"]
-        anchor_cell, ratio_cell = f"{anchor}: {cell(theirs)}", ratio(ours, theirs)
+        note, anchor_note = (f" ({found[name][key]})" if key in found[name] else "" for key in ("note", "anchor_note"))
+        anchor_cell, ratio_cell = f"{anchor}: {cell(theirs)}{anchor_note}", ratio(ours, theirs)
         if name == "page-gpu-image" and "page-gpu-canvas" in found:
             canvas = found["page-gpu-canvas"]["anchor"]
             anchor_cell += f"; {ROWS[5][2]}: {cell(canvas)}"
             ratio_cell += f" / {ratio(ours, canvas)}"
-        out.append(f"| {host} | {cell(ours)} | {anchor_cell} | {ratio_cell} | {goal} |")
+        out.append(f"| {host} | {cell(ours)}{note} | {anchor_cell} | {ratio_cell} | {goal} |")
         if name == "terminal-400x120" and "terminal-80x25" in found:
             small = found["terminal-80x25"]["kalvendo"]
             out.append(f"| terminal 400x120 vs 80x25 | {cell(ours)} vs {cell(small)} | (its own cost at 80x25) | "
@@ -243,7 +249,7 @@ def main():
     build, here = os.path.abspath(args.build), lambda name: os.path.join(HERE, name)
     commands = {
         "window": ([here("window_blink.sh"), build, str(args.seconds), str(args.rounds)], {}),
-        "terminal": ([here("measure_terminal.sh"), os.path.join(build, "kalvendo"), str(args.seconds * args.rounds),
+        "terminal": ([here("measure_terminal.sh"), os.path.join(build, "kalvendo"), str(args.seconds), str(args.rounds),
                       os.path.join(build, "bench", "bare_terminal_prompt")], {}),
         "page": ([sys.executable, os.path.abspath(__file__), "--page-lines", "--web-build", args.web_build,
                   "--seconds", str(args.seconds), "--rounds", str(args.rounds), "--page-size", args.page_size], {}),
@@ -259,7 +265,7 @@ def main():
         found.update(figures)
         if why or not figures:
             missing[host] = why or "its script printed no NAME kalvendo=... anchor=... line"
-    print(f"The blinking prompt on every host, one run of {(time.monotonic() - started) / 60:.0f} minutes "
+    print(f"The blinking prompt on every host, one run of {(time.monotonic() - started) / 60:.0f} min "
           f"({args.seconds} s per measurement; CPU of all threads, schedstat):")
     print("\n".join(table(found, missing)))
     return 0
