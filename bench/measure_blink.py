@@ -53,7 +53,8 @@ ROWS = (
     ("page-gpu-canvas", "page, the same", "a bare canvas filling a strip", "<= 1.25 of the cheaper"),
     ("page-software", "page, chromium with no GPU, the renderer process",
      "a bare canvas filling a strip", "no worse than before"),
-    ("windows-640x480", "Windows under Wine, 640x480", "a bare Win32 window repainting a prompt-sized strip", ""),
+    ("windows-640x480", "Windows under Wine, 640x480", "a bare Win32 window repainting a prompt-sized strip",
+     "<= 1.1"),
 )
 HOST_OF_ROW = {name: name.split("-", 1)[0] for name, *_ in ROWS}
 LINE = re.compile(r"^\s*([a-z]+-[a-z0-9x-]+)((?:\s+[a-z0-9_-]+=\S+)+)\s*$")
