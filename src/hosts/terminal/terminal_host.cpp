@@ -316,7 +316,12 @@ void TerminalHost::Present(const pc::Frame& frame) {
                      : RowSpan{std::min(unwritten_.first, frame.surface.DirtyFirst()),
                                std::max(unwritten_.last, frame.surface.DirtyLast())};
   }
-  last_.Keep(frame);
+  // Kept whole once; then the rows changed are enough.
+  if (presented_) {
+    last_.KeepChanged(frame);
+  } else {
+    last_.Keep(frame);
+  }
   presented_ = true;
   if (Behind()) {
     kept_back_ = true;

@@ -38,7 +38,10 @@ char32_t Printable(uint8_t cp866) {
 
 bool RowIsBlack(const pc::Surface& picture, int y) {
   const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
-  return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
+  // Every pixel looked at (no early way out), which the compiler does many at a time.
+  uint8_t any = 0;
+  for (int x = 0; x < picture.Width(); ++x) any |= row[x];
+  return any == 0;
 }
 
 // Where each terminal row's content comes from, top down: a console row
