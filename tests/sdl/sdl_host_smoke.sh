@@ -114,16 +114,11 @@ shows_picture() {
   return 1
 }
 
-# expect_picture WHAT: retries while the window is still being drawn (for
-# 30 s at least: on a busy machine that takes its time).
+# expect_picture WHAT: retries while the window is still being drawn.
 expect_picture() {
-  local since=$SECONDS
   mismatch=
-  for ((try = 0; try < 50 || SECONDS - since < 30; try++)); do
-    shows_picture && { rm -f "$PWD/sdl_host_smoke-ACTUAL.png"; return 0; }
-    sleep 0.1
-  done
-  fail "the picture $1: $mismatch"
+  keep_trying 50 shows_picture || fail "the picture $1: $mismatch"
+  rm -f "$PWD/sdl_host_smoke-ACTUAL.png"
 }
 
 expect_picture "at 1x"
@@ -182,11 +177,8 @@ press_keys "${keys[@]}" || fail "xdotool could not type"
 setxkbmap -layout us,ru
 press_keys "${cyrillic_keys[@]}" || fail "xdotool could not type on the Russian layout"
 expected_lines=$(wc -l <<<"$expected_keys")
-since=$SECONDS
-for ((try = 0; try < 100 || SECONDS - since < 30; try++)); do
-  (($(wc -l <"$work/keys.out") >= expected_lines)) && break
-  sleep 0.1
-done
+all_keys_in() { (($(wc -l <"$work/keys.out") >= expected_lines)); }
+keep_trying 100 all_keys_in || true  # what did come is shown below
 [[ $(cat "$work/keys.out") == "$expected_keys" ]] ||
   fail "keys: expected
 $expected_keys
