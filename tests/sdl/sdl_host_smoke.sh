@@ -185,6 +185,13 @@ $expected_keys
 got
 $(cat "$work/keys.out")"
 
+# --- A drag over the window from a program that has quit (its window gone)
+# changes nothing: the answer to it fails, and the program goes on.
+bounded 20 "$close_window" --gone-drag "$window" || fail "could not start a drag over the window"
+bounded 20 xdotool key a || fail "xdotool could not type after the drag"
+last_key_is() { [[ $(tail -n 1 "$work/keys.out") == "key 97" ]]; }
+wait_for "a key after a drag from a program that has quit" 100 last_key_is
+
 # --- Closing the window ends the program with status 0.
 bounded 20 "$close_window" "$window" || fail "could not ask the window to close"
 finish_smoke
