@@ -6,7 +6,7 @@
 # screen (the largest factor in 85% of it) and centred; Ctrl+Insert putting
 # the report's text on the X clipboard; Ctrl+F5 writing the picture into the
 # prefix's Pictures folder beside a file of the same name, which it leaves
-# as it was, and saying so in the title; a screenshot that cannot be written
+# as it was, and saying so in the title, and PrintScreen one more; a screenshot that cannot be written
 # leaving no file; F11 and Alt+Enter filling the screen with the golden
 # picture at 3x and back to the window's own place and size; Esc ending with
 # status 0; closing the window at a question ending with status 0 too, a
@@ -35,10 +35,16 @@ start_app() {
     FAKETIME_DONT_FAKE_MONOTONIC=1 timeout "$2" wine "$3"' start_app "$(faketime_library)" \
     "$wine_limit" "$program"
   set_app_pid "$helper_pid"
-  window=$(timeout --foreground 60 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
-    fail "$name: no window named Kalvendo ($(no_window_why))"
-  timeout --foreground 10 xdotool windowfocus --sync "$window" ||
-    fail "$name: could not focus the window"
+  # Shown, not only made: an unmapped window cannot take the focus.
+  window=$(timeout --foreground 60 xdotool search --sync --onlyvisible --name '^Kalvendo$' |
+    head -n 1) || fail "$name: no window named Kalvendo ($(no_window_why))"
+  wait_for "$name: the window to take the focus" 100 focused
+}
+# focused: the window has the keyboard's focus, asked for again if not.
+focused() {
+  [[ $(timeout 5 xdotool getwindowfocus 2>/dev/null) == "$window" ]] && return 0
+  timeout 5 xdotool windowfocus "$window" >/dev/null 2>&1 || true
+  return 1
 }
 
 # finish_app: waits for the program (and its wine) to end; sets status.
@@ -116,6 +122,12 @@ wait_for "a screenshot $saved" 50 has_shot
 windows_pictures="C:\\users\\$(basename "$(dirname "$pictures")")\\Pictures"
 wait_for "the title to name the screenshot" 50 title_is "Kalvendo: saved $windows_pictures\\$(basename "$saved")"
 shows pass_today "$saved" || fail "the screenshot is not the golden pass: $(cat "$work/compare.err")"
+# PrintScreen takes one too, one only (Windows may send its key-up alone).
+press Print
+wait_for "the title to name PrintScreen's screenshot" 50 title_is \
+  "Kalvendo: saved $windows_pictures\\kalvendo-20261222-100000-3.png"
+[[ $(LC_ALL=C ls "$pictures" | paste -sd' ') == "kalvendo-20261222-100000-2.png kalvendo-20261222-100000-3.png kalvendo-20261222-100000.png" ]] ||
+  fail "PrintScreen left other files in Pictures than one screenshot: $(ls "$pictures")"
 
 # --- F11, then Alt+Enter: the whole screen, the picture at 3x between
 # black bands; and back.
@@ -148,7 +160,7 @@ start_app full 'ulimit -f 1; trap "" XFSZ;'
 before=$(ls "$pictures")
 press ctrl+F5
 title_says_not_saved() {
-  [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Kalvendo: could not save the screenshot: cannot write $windows_pictures\\kalvendo-20261222-100000-3.png"* ]]
+  [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Kalvendo: could not save the screenshot: cannot write $windows_pictures\\kalvendo-20261222-100000-4.png"* ]]
 }
 wait_for "the title to say the screenshot could not be saved" 50 title_says_not_saved
 [[ $(ls "$pictures") == "$before" ]] || fail "the screenshot that failed left a file: $(ls "$pictures")"
