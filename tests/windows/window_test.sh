@@ -130,12 +130,30 @@ wait_for "the title to name PrintScreen's screenshot" 50 title_is \
   fail "PrintScreen left other files in Pictures than one screenshot: $(ls "$pictures")"
 
 # --- F11, then Alt+Enter: the whole screen, the picture at 3x between
-# black bands; and back.
+# black bands, a notice in them; and back.
 windowed=$(geometry)
+# margins MEASURE: the largest red of the black bands beside the picture
+# (320 pixels each side), 0 or 1.
+margins() {
+  capture_window "$window" "$work/full.png" 2>>"$work/capture.err" &&
+    convert "$work/full.png" \( -clone 0 -crop 320x1440+0+0 \) \( -clone 0 -crop 320x1440+2240+0 \) \
+      -delete 0 +append -format "%[fx:$1]" info:
+}
+margin_lit() { [[ $(margins 'maxima.r>0.9') == 1 ]]; }
+margin_black() { [[ $(margins 'maxima.r') == 0 ]]; }
 for keys in F11 alt+Return; do
   press "$keys"
   wait_for "$keys to fill the screen" 50 has_geometry "0,0 2560x1440"
   expect_golden pass_today "in full screen after $keys"
+  if [[ $keys == F11 ]]; then
+    # The title is hidden: what a copy did shows beside the picture, never
+    # over it, for as long as the title says it.
+    wait_for "black bands beside the picture" 50 margin_black
+    press ctrl+Insert
+    wait_for "the copy's notice beside the picture" 50 margin_lit
+    expect_golden pass_today "with the notice beside it"
+    wait_for "the notice to go with the title's message" 100 margin_black
+  fi
   press "$keys"
   wait_for "$keys to bring the window back at $windowed" 50 has_geometry "$windowed"
   expect_golden pass_today "back from full screen after $keys"
