@@ -6,11 +6,12 @@
 # screen (the largest factor in 85% of it) and centred; Ctrl+Insert putting
 # the report's text on the X clipboard; Ctrl+F5 writing the picture into the
 # prefix's Pictures folder beside a file of the same name, which it leaves
-# as it was, and saying so in the title, and PrintScreen one more; a screenshot that cannot be written
-# leaving no file; F11 and Alt+Enter filling the screen with the golden
-# picture at 3x and back to the window's own place and size; Esc ending with
-# status 0; closing the window at a question ending with status 0 too, a
-# log-off with SIGHUP's 129 and a shut-down with SIGTERM's 143, as on POSIX.
+# as it was, and saying so in the title, and PrintScreen one more; a
+# screenshot that cannot be written leaving no file; F11 and Alt+Enter
+# filling the screen with the golden picture at 3x, a notice beside it, and
+# back to the window's own place and size; Esc ending with status 0;
+# closing the window at a question ending with status 0 too, a log-off with
+# SIGHUP's 129 and a shut-down with SIGTERM's 143, as on POSIX.
 #
 #   window_test.sh KALVENDO.exe GOLDEN_COMPARE GOLDEN_DIR END_SESSION.exe
 set -euo pipefail
