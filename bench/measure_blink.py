@@ -121,11 +121,19 @@ def run_host(host, command, env, timeout_s):
     timer.daemon = True
     timer.start()
     lines = []
-    for line in process.stdout:
-        lines.append(line.rstrip("\n"))
-        print(f"  {host}| {line}", end="", file=sys.stderr, flush=True)
-    status = process.wait()
-    timer.cancel()
+    try:
+        for line in process.stdout:
+            lines.append(line.rstrip("\n"))
+            print(f"  {host}| {line}", end="", file=sys.stderr, flush=True)
+        status = process.wait()
+    except BaseException:  # interrupted: the script's own clean-up first
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGTERM)
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            process.wait(20)
+        raise
+    finally:
+        timer.cancel()
     if overran.is_set():
         return lines, f"over its {timeout_s:.0f} s"
     if status != 0:
