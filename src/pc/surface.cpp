@@ -44,9 +44,26 @@ void Surface::Set(int x, int y, uint8_t colour) {
   MarkRows(y, y);
 }
 
+void Surface::SetEach(std::span<const uint32_t> offsets, uint8_t colour) {
+  if (offsets.empty()) return;
+  for (const uint32_t offset : offsets) pixels_[offset] = colour & 0x0F;
+  MarkRows(static_cast<int>(offsets.front() / width_), static_cast<int>(offsets.back() / width_));
+}
+
 void Surface::Fill(uint8_t colour) {
   std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(colour & 0x0F));
   MarkRows(0, height_ - 1);
+}
+
+void Surface::CopyRows(const Surface& from, int first, int last) {
+  if (from.width_ != width_ || from.height_ != height_) return;
+  first = std::max(first, 0);
+  last = std::min(last, height_ - 1);
+  if (first > last) return;
+  const size_t at = static_cast<size_t>(first) * width_;
+  std::memcpy(pixels_.data() + at, from.pixels_.data() + at,
+              static_cast<size_t>(last - first + 1) * width_);
+  MarkRows(first, last);
 }
 
 void Surface::MoveRows(int from_y, int to_y, int count) {

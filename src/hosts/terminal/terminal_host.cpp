@@ -156,6 +156,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   presented_ = false;
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
+  unwritten_ = {0, height - 1};
   answers_ = false;
   answers_seen_ = 0;
   asked_ms_ = -1;
@@ -237,7 +238,8 @@ bool TerminalHost::Behind() {
 
 void TerminalHost::WriteFrame() {
   kept_back_ = false;
-  std::string bytes = picture_->Update(last_.View());
+  std::string bytes = picture_->Update(last_.View(), unwritten_);
+  unwritten_ = {};
   if (bytes.empty()) return;
   if (answers_ && asked_ms_ < 0 && NowMs() - answered_ms_ >= kAskEveryMs) {
     bytes += kAskAttributes;
@@ -306,7 +308,20 @@ void TerminalHost::Present(const pc::Frame& frame) {
       frame.surface.Height() != shown.Height()) {
     return;
   }
-  last_.Keep(frame);
+  // The picture's rows changed since the last frame written (the surface
+  // marks those since the last present).
+  if (frame.surface.Dirty()) {
+    unwritten_ = unwritten_.last < unwritten_.first
+                     ? RowSpan{frame.surface.DirtyFirst(), frame.surface.DirtyLast()}
+                     : RowSpan{std::min(unwritten_.first, frame.surface.DirtyFirst()),
+                               std::max(unwritten_.last, frame.surface.DirtyLast())};
+  }
+  // Kept whole once; then the rows changed are enough.
+  if (presented_) {
+    last_.KeepChanged(frame);
+  } else {
+    last_.Keep(frame);
+  }
   presented_ = true;
   if (Behind()) {
     kept_back_ = true;

@@ -88,6 +88,7 @@ class TerminalHost : public PosixHost {
   int64_t asked_ms_ = -1;    // when the question on its way was asked; -1: none
   int64_t answered_ms_ = 0;  // when the last answer came
   bool kept_back_ = false;   // the latest frame is not written yet
+  RowSpan unwritten_;        // picture rows changed since the last frame written
 };
 
 }  // namespace kalvendo::hosts
