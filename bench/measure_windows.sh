@@ -12,6 +12,7 @@
 set -euo pipefail
 build_dir=$(cd "${1:-$(dirname "$0")/../build-windows}" && pwd)
 source "$(dirname "$0")/../tests/xvfb_common.sh"
+export KALVENDO_WINE_DIR=${KALVENDO_WINE_DIR:-$build_dir}
 source "$(dirname "$0")/../tests/windows/wine_common.sh"
 require_tools xdotool xwd convert Xvfb x86_64-w64-mingw32-strip
 kalvendo=$build_dir/kalvendo.exe

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "pc/fonts/fonts.hpp"
@@ -177,6 +178,55 @@ TEST_F(GraphTextTest, AViewportOnlyTextHeightHighLosesTheDescenders) {
       ASSERT_EQ(Screen().At(px, py), inside ? whole.At(px, py) : 0)
           << "pixel (" << px << ", " << py << ")";
     }
+  }
+}
+
+// A text drawn where the last one was, in another colour (the end-of-pass
+// prompt's blink), sets the same pixels as when it is worked out afresh;
+// and so does one that differs from the last in anything but its colour.
+TEST_F(GraphTextAnySizeTest, TextDrawnAgainSetsThePixelsOfATextDrawnAfresh) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* text;
+    int x;
+  } cases[] = {
+      {"the same text in another colour", [] {}, "Ab7g", 1},
+      {"another text", [] {}, "Ab7q", 1},
+      {"a pixel to the right", [] {}, "Ab7g", 2},
+      {"the viewport moved by a pixel", [] { SetViewPort(3, 2, 30, 20, true); }, "Ab7g", 1},
+      {"the viewport smaller", [] { SetViewPort(2, 2, 12, 20, true); }, "Ab7g", 1},
+      {"clipping off", [] { SetViewPort(2, 2, 12, 20, false); }, "Ab7g", 1},
+      {"another size", [] { SetTextStyle(kSmallFont, kHorizDir, 5); }, "Ab7g", 1},
+      {"the other font", [] { SetTextStyle(kDefaultFont, kHorizDir, 1); }, "Ab7g", 1},
+      {"a wider screen, the same viewport",
+       [this] {
+         StartGraphicsAt(48, 24);
+         SetViewPort(2, 2, 30, 20, true);
+         SetTextStyle(kSmallFont, kHorizDir, 4);
+       },
+       "Ab7g", 1},
+  };
+  for (const auto& c : cases) {
+    // draw(afresh): the first text, the change, the second text; afresh
+    // puts an empty text in between, so that the second is worked out anew.
+    auto draw = [&](bool afresh) {
+      StartGraphicsAt(40, 24);
+      OutTextXY(0, 0, "");  // nothing known from an earlier round
+      Screen().Fill(1);
+      SetViewPort(2, 2, 30, 20, true);
+      SetTextStyle(kSmallFont, kHorizDir, 4);
+      SetColor(12);
+      OutTextXY(1, 3, "Ab7g");
+      c.change();
+      if (afresh) OutTextXY(1, 3, "");
+      SetColor(10);
+      OutTextXY(c.x, 3, c.text);
+      return Picture(Screen());
+    };
+    const std::string afresh = draw(true);
+    EXPECT_NE(afresh.find('A'), std::string::npos) << c.name << ": the second text is drawn";
+    EXPECT_EQ(draw(false), afresh) << c.name;
   }
 }
 

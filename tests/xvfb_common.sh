@@ -75,10 +75,13 @@ require_tools() {
 }
 
 # wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
+# It gives up after TRIES tries, and never within the first 30 s: a busy
+# machine takes its time to reach a state, and a state that never comes
+# fails the same, only later.
 wait_for() {
-  local what=$1 tries=$2
+  local what=$1 tries=$2 since=$SECONDS
   shift 2
-  for ((try = 0; try < tries; try++)); do
+  for ((try = 0; try < tries || SECONDS - since < 30; try++)); do
     "$@" && return 0
     sleep 0.1
   done
@@ -231,7 +234,8 @@ start_xvfb() {
     : >"$work/display"
     start_helper xvfb Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display"
     xvfb_pid=$helper_pid
-    for ((try = 0; try < 100; try++)); do
+    # A server that runs is waited for: on a busy machine it takes its time.
+    for ((try = 0; try < 600; try++)); do
       if grep -q '^[0-9]\+$' "$work/display"; then
         DISPLAY=":$(head -n 1 "$work/display")"
         export DISPLAY

@@ -9,10 +9,12 @@
 #include "pc/graph.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pc/fonts/fonts.hpp"
 #include "pc/host.hpp"
@@ -33,6 +35,18 @@ constexpr int grInvalidFontNum = -14;
 
 struct Rect {
   long long x1, y1, x2, y2;  // inclusive
+  bool operator==(const Rect&) const = default;
+};
+
+// What decides which pixels a text sets: all but its colour.
+struct TextPlace {
+  std::string text;
+  int font = 0;
+  int char_size = 0;
+  long long x = 0, y = 0;  // screen coordinates
+  Rect clip{0, 0, -1, -1};
+  int screen_width = 0;  // the pixels' offsets depend on it
+  bool operator==(const TextPlace&) const = default;
 };
 
 struct GraphState {
@@ -50,6 +64,13 @@ struct GraphState {
   int cp_x = 0;
   int cp_y = 0;
   std::vector<DrawnText> texts;
+  // The pixels the last text set (offsets in the screen, sorted, each once),
+  // and where: the end-of-pass prompt is drawn again in another colour five
+  // times a second, and its strokes need not be worked out each time.
+  TextPlace last_text_place;
+  std::vector<uint32_t> last_text_pixels;
+  // While a text is drawn, where Plot notes the pixels it sets.
+  std::vector<uint32_t>* plotted = nullptr;
 };
 
 // More text than a screen shows at once is not kept.
@@ -86,7 +107,11 @@ bool Inside(const Rect& r, long long x, long long y) {
 }
 
 void Plot(const Rect& clip, long long x, long long y, uint8_t colour) {
-  if (Inside(clip, x, y)) graph.screen.Set(static_cast<int>(x), static_cast<int>(y), colour);
+  if (!Inside(clip, x, y)) return;
+  graph.screen.Set(static_cast<int>(x), static_cast<int>(y), colour);
+  if (graph.plotted != nullptr) {
+    graph.plotted->push_back(static_cast<uint32_t>(y * graph.screen.Width() + x));
+  }
 }
 
 long long ClampCoord(long long v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
@@ -397,12 +422,26 @@ void OutTextXY(int x, int y, std::string_view text) {
   // The stroked font's descenders reach a third of its capitals' height below them.
   const int height = graph.font == kSmallFont ? TextHeight(text) * 4 / 3 + 1 : TextHeight(text);
   graph.texts.push_back({left, top, TextWidth(text), height, graph.colour, std::string(text)});
+  const long long screen_x = static_cast<long long>(x) + graph.view.x1;
+  const long long screen_y = static_cast<long long>(y) + graph.view.y1;
+  TextPlace place{std::string(text), graph.font, graph.char_size, screen_x, screen_y,
+                  ClipRect(), graph.screen.Width()};
+  if (place == graph.last_text_place) {
+    graph.screen.SetEach(graph.last_text_pixels, graph.colour);
+    return;
+  }
+  std::vector<uint32_t>& pixels = graph.last_text_pixels;
+  pixels.clear();
+  graph.plotted = &pixels;
   if (graph.font == kSmallFont) {
     OutStrokeText(x, y, text);
   } else {
-    OutCellText(static_cast<long long>(x) + graph.view.x1,
-                static_cast<long long>(y) + graph.view.y1, text);
+    OutCellText(screen_x, screen_y, text);
   }
+  graph.plotted = nullptr;
+  std::sort(pixels.begin(), pixels.end());
+  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+  graph.last_text_place = std::move(place);
 }
 
 const std::vector<DrawnText>& DrawnTexts() { return graph.texts; }

@@ -44,6 +44,12 @@ void Surface::Set(int x, int y, uint8_t colour) {
   MarkRows(y, y);
 }
 
+void Surface::SetEach(std::span<const uint32_t> offsets, uint8_t colour) {
+  if (offsets.empty()) return;
+  for (const uint32_t offset : offsets) pixels_[offset] = colour & 0x0F;
+  MarkRows(static_cast<int>(offsets.front() / width_), static_cast<int>(offsets.back() / width_));
+}
+
 void Surface::Fill(uint8_t colour) {
   std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(colour & 0x0F));
   MarkRows(0, height_ - 1);

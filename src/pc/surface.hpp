@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ class Surface {
   // outside the pixel buffer.
   uint8_t At(int x, int y) const;
   void Set(int x, int y, uint8_t colour);
+  // Sets the pixels at these offsets (y * width + x), sorted, all inside.
+  void SetEach(std::span<const uint32_t> offsets, uint8_t colour);
   void Fill(uint8_t colour);
   // Copies rows [from_y, from_y + count) to start at to_y (overlap allowed).
   void MoveRows(int from_y, int to_y, int count);

@@ -114,10 +114,12 @@ shows_picture() {
   return 1
 }
 
-# expect_picture WHAT: retries while the window is still being drawn.
+# expect_picture WHAT: retries while the window is still being drawn (for
+# 30 s at least: on a busy machine that takes its time).
 expect_picture() {
+  local since=$SECONDS
   mismatch=
-  for ((try = 0; try < 50; try++)); do
+  for ((try = 0; try < 50 || SECONDS - since < 30; try++)); do
     shows_picture && { rm -f "$PWD/sdl_host_smoke-ACTUAL.png"; return 0; }
     sleep 0.1
   done
@@ -180,7 +182,8 @@ press_keys "${keys[@]}" || fail "xdotool could not type"
 setxkbmap -layout us,ru
 press_keys "${cyrillic_keys[@]}" || fail "xdotool could not type on the Russian layout"
 expected_lines=$(wc -l <<<"$expected_keys")
-for ((try = 0; try < 100; try++)); do
+since=$SECONDS
+for ((try = 0; try < 100 || SECONDS - since < 30; try++)); do
   (($(wc -l <"$work/keys.out") >= expected_lines)) && break
   sleep 0.1
 done

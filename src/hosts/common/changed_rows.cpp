@@ -9,45 +9,54 @@ namespace kalvendo::hosts {
 namespace {
 
 // Eight bytes at a time: the browser's C library compares byte by byte, and
-// a whole frame is compared at every blink of the prompt.
-bool SameBytes(const uint8_t* a, const uint8_t* b, size_t count) {
+// the rows a blink drew on are compared and searched at every blink.
+uint64_t Word(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The first index where a and b differ, count when none.
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t count) {
   size_t i = 0;
-  for (; i + sizeof(uint64_t) <= count; i += sizeof(uint64_t)) {
-    uint64_t word_a, word_b;
-    std::memcpy(&word_a, a + i, sizeof word_a);
-    std::memcpy(&word_b, b + i, sizeof word_b);
-    if (word_a != word_b) return false;
+  while (i + sizeof(uint64_t) <= count && Word(a + i) == Word(b + i)) i += sizeof(uint64_t);
+  while (i < count && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The last index where a and b differ; a difference at or after `first` is known.
+size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t count, size_t first) {
+  size_t end = count;
+  while (end >= first + sizeof(uint64_t) &&
+         Word(a + end - sizeof(uint64_t)) == Word(b + end - sizeof(uint64_t))) {
+    end -= sizeof(uint64_t);
   }
-  for (; i < count; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
+  while (a[end - 1] == b[end - 1]) --end;
+  return end - 1;
 }
 
 }  // namespace
 
 TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown, Span rows) {
   TargetArea changed;
-  const int width = surface.Width();
+  const size_t width = static_cast<size_t>(surface.Width());
   const uint8_t* pixels = surface.Pixels().data();
   const int last = std::min(rows.last, surface.Height() - 1);
   for (int y = std::max(rows.first, 0); y <= last; ++y) {
     const size_t offset = static_cast<size_t>(y) * width;
     const uint8_t* now = pixels + offset;
     uint8_t* was = shown.data() + offset;
-    if (SameBytes(now, was, static_cast<size_t>(width))) continue;
-    int left = 0;
-    while (now[left] == was[left]) ++left;
-    int right = width - 1;
-    while (now[right] == was[right]) --right;
-    std::copy(now, now + width, was);
+    const size_t left = FirstDifference(now, was, width);
+    if (left == width) continue;
+    const size_t right = LastDifference(now, was, width, left);
+    std::copy(now + left, now + right + 1, was + left);
     if (changed.rows.last < changed.rows.first) {
       changed.rows.first = y;
-      changed.columns = {left, right};
+      changed.columns = {static_cast<int>(left), static_cast<int>(right)};
     }
     changed.rows.last = y;
-    changed.columns.first = std::min(changed.columns.first, left);
-    changed.columns.last = std::max(changed.columns.last, right);
+    changed.columns.first = std::min(changed.columns.first, static_cast<int>(left));
+    changed.columns.last = std::max(changed.columns.last, static_cast<int>(right));
   }
   return changed;
 }

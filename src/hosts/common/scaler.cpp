@@ -48,6 +48,10 @@ int WholeFactor(int picture_width, int picture_height, int target_width, int tar
   return std::max(1, std::min(target_width / picture_width, target_height / picture_height));
 }
 
+int OpeningFactor(int picture_width, int picture_height, int work_width, int work_height) {
+  return WholeFactor(picture_width, picture_height, work_width * 85 / 100, work_height * 85 / 100);
+}
+
 std::vector<Scaler::Tap> Scaler::Taps(int picture_size, int target_size) {
   std::vector<Tap> taps(static_cast<size_t>(std::max(0, target_size)));
   for (int t = 0; t < target_size; ++t) {
@@ -108,18 +112,15 @@ void Scaler::Covers(int picture_size, int target_size, std::vector<Cover>& cover
 }
 
 Span Scaler::Reach(const std::vector<Tap>& taps, int first, int last) {
-  const int size = static_cast<int>(taps.size());
-  int t = 0;
-  while (t < size &&
-         taps[static_cast<size_t>(t)].index + (taps[static_cast<size_t>(t)].weight < 256 ? 1 : 0) <
-             first) {
-    ++t;
-  }
-  Span reach{t, t - 1};
-  while (reach.last + 1 < size && taps[static_cast<size_t>(reach.last + 1)].index <= last) {
-    ++reach.last;
-  }
-  return reach;
+  // Taps run left to right over the picture, so both ends are found by
+  // halving: a blink's few rows need not walk the screen's height.
+  const auto begin = std::partition_point(taps.begin(), taps.end(), [first](const Tap& tap) {
+    return tap.index + (tap.weight < 256 ? 1 : 0) < first;
+  });
+  const auto end =
+      std::partition_point(begin, taps.end(), [last](const Tap& tap) { return tap.index <= last; });
+  const int t = static_cast<int>(begin - taps.begin());
+  return {t, static_cast<int>(end - taps.begin()) - 1};
 }
 
 Span Scaler::Reach(const std::vector<Cover>& covers, int first, int last) {

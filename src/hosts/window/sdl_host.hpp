@@ -58,9 +58,9 @@ class SdlHost : public PosixHost {
   // Destroys the window and gives the signals back (see SignalWatch).
   // Harmless when nothing is open.
   void CloseDisplay() override;
-  // Shows the frame's picture: only its rows that changed since the last present are
-  // converted and sent. The host keeps the picture and redraws it by itself
-  // on expose and resize. Ignored while no display is open, and for a
+  // Shows the frame's picture: only the part of the rows drawn on since the
+  // last present that changed is converted and sent. The host keeps the
+  // picture and redraws it by itself on expose and resize. Ignored while no display is open, and for a
   // surface of another size than the display's.
   void Present(const pc::Frame& frame) override;
   // Sleeps in SDL's event wait until a key, a Ctrl+Break, a quit or the
@@ -77,8 +77,9 @@ class SdlHost : public PosixHost {
   // How long a message stays in the title.
   static constexpr int64_t kTitleMessageMs = 4000;
 
-  // Draws picture rows first..last into the window, scaled and letterboxed.
-  void DrawRows(int first, int last, bool whole_window);
+  // Draws what picture rows `rows`, columns `columns` cover into the window,
+  // scaled and letterboxed, and sends only that.
+  void DrawArea(Span rows, Span columns, bool whole_window);
   void Redraw();
   void HandleEvent(const SDL_Event& sdl_event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
@@ -123,6 +124,9 @@ class SdlHost : public PosixHost {
   // The shown picture's palette indices: what changed is found against it,
   // and expose and resize redraw from it.
   std::vector<uint8_t> shown_;
+  // The next present compares every row, not only those the surface marks
+  // as drawn on: after opening, and after a frame that was not kept.
+  bool compare_all_ = true;
   // The shown console text, for Ctrl+Insert.
   pc::ConsoleGrid shown_console_;
   Scaler scaler_;

@@ -1,7 +1,7 @@
-// Showing the picture in the window: the rows that changed since the last
-// present, scaled by the shared scaler straight into the window's surface (a
-// blinking prompt costs a strip of the window, not the whole of it), and the
-// full screen's notice drawn over it.
+// Showing the picture in the window: the part of the rows drawn on since the
+// last present that changed, scaled by the shared scaler straight into the
+// window's surface (a blinking prompt costs the prompt's strip of the window,
+// not the whole of it), and the full screen's notice drawn over it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,16 +18,24 @@ void SdlHost::Present(const pc::Frame& frame) {
   if (window_ == nullptr || window_lost_) return;
   const pc::Surface& surface = frame.surface;
   shown_console_ = frame.console;
-  if (surface.Width() != width_ || surface.Height() != height_) return;
-  const RowSpan changed = CopyChangedRows(surface, shown_);
-  if (changed.first <= changed.last) DrawRows(changed.first, changed.last, false);
+  if (surface.Width() != width_ || surface.Height() != height_) {
+    compare_all_ = true;  // this frame is not kept: the next compares all rows
+    return;
+  }
+  // A blink changes a few rows over the prompt's width: only the rows drawn
+  // on since the last frame are compared, and only what changed is drawn.
+  const Span rows =
+      compare_all_ ? Span{0, height_ - 1} : Span{surface.DirtyFirst(), surface.DirtyLast()};
+  compare_all_ = false;
+  const TargetArea changed = CopyChangedArea(surface, shown_, rows);
+  if (changed.rows.first <= changed.rows.last) DrawArea(changed.rows, changed.columns, false);
 }
 
 void SdlHost::Redraw() {
-  if (window_ != nullptr && !window_lost_) DrawRows(0, height_ - 1, true);
+  if (window_ != nullptr && !window_lost_) DrawArea({0, height_ - 1}, {0, width_ - 1}, true);
 }
 
-void SdlHost::DrawRows(int first, int last, bool whole_window) {
+void SdlHost::DrawArea(Span rows, Span columns, bool whole_window) {
   // SDL makes the surface anew after a resize, so it is asked for every time.
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (target == nullptr) return;
@@ -61,18 +69,21 @@ void SdlHost::DrawRows(int first, int last, bool whole_window) {
   }
   if (whole_window) {
     SDL_FillRect(canvas, nullptr, colours[0]);
-    first = 0;
-    last = height_ - 1;
+    rows = {0, height_ - 1};
+    columns = {0, width_ - 1};
   }
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
-  const RowSpan span =
-      scaler_.DrawRows(shown_.data(), colours, static_cast<uint32_t*>(canvas->pixels),
-                       static_cast<size_t>(canvas->pitch) / 4, first, last);
+  const TargetArea drawn =
+      scaler_.DrawArea(shown_.data(), colours, static_cast<uint32_t*>(canvas->pixels),
+                       static_cast<size_t>(canvas->pitch) / 4, rows, columns);
   // On top of the picture, in the window only: never in shown_.
   const SDL_Rect notice = DrawNotice(canvas, colours);
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
 
-  SDL_Rect strips[2] = {{rect.x, span.first, rect.width, span.last - span.first + 1}, notice};
+  SDL_Rect strips[2] = {{drawn.columns.first, drawn.rows.first,
+                         drawn.columns.last - drawn.columns.first + 1,
+                         drawn.rows.last - drawn.rows.first + 1},
+                        notice};
   int count = 0;
   for (const SDL_Rect& strip : strips) {
     if (strip.w > 0 && strip.h > 0) strips[count++] = strip;
