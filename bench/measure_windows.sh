@@ -126,3 +126,6 @@ echo "  anchor, the bare Win32 window:"
 idle "$app_pid" "with its strip blinking"
 close
 echo "  ratio at the blinking prompt: $(ratio "$prompt_ticks" "$ticks")"
+# The same as one line for bench/measure_blink.py: % of one core.
+awk -v k="$prompt_ticks" -v a="$ticks" -v s="$seconds" \
+  'BEGIN {printf "windows-640x480 kalvendo=%.3f%% anchor=%.3f%%\n", 100 * k / 1e9 / s, 100 * a / 1e9 / s}'

@@ -293,7 +293,7 @@ expect_geometry "$windowed" "F11 after a burst of 3"
 # F11 held for 1.5 s, which the server repeats after 0.66 s (xset's
 # default): one press, so one change of size, as xev sees the window's.
 own_clipboard printf 'before the hold'
-start_helper xev xev -id "$window" -event structure -event property
+start_helper xev xev -id "$window" -event structure -event property -event keyboard
 xev_pid=$helper_pid
 xev_sees_window() {
   xprop -id "$window" -f KALVENDO_TEST 8s -set KALVENDO_TEST x
@@ -305,6 +305,8 @@ sleep 1.5
 bounded 10 xdotool keyup F11 || fail "xdotool could not let F11 go"
 wait_for "the held F11 to be handled" 30 typed_is " 1705"
 stop_helper "$xev_pid"
+presses=$(grep -A 2 '^KeyPress event' "$work/xev.log" | grep -c 'keysym 0x[0-9a-f]*, F11)') || true
+((presses >= 3)) || fail "the server did not repeat the held F11 ($presses presses)"
 sizes=$(grep -o 'width [0-9]*, height [0-9]*' "$work/xev.log" | uniq | tr '\n' ' ')
 [[ $sizes == "width 1366, height 768 " ]] ||
   fail "F11 held for 1.5 s made the window these sizes: $sizes"

@@ -11,7 +11,8 @@
 #include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2 || (std::wcscmp(argv[1], L"logoff") != 0 && std::wcscmp(argv[1], L"shutdown") != 0)) {
+  if (argc != 2 ||
+      (std::wcscmp(argv[1], L"logoff") != 0 && std::wcscmp(argv[1], L"shutdown") != 0)) {
     std::fputs("usage: end_session logoff|shutdown\n", stderr);
     return 2;
   }

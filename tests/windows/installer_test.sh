@@ -6,7 +6,8 @@
 # install made. The portable zip's program runs from a folder of its own
 # with nothing beside it, as it needs only Windows' own DLLs; it is a GUI
 # program (Explorer opens no console window for it) with the icon at 16 to
-# 256 pixels and the version Explorer's properties show.
+# 256 pixels, the version Explorer's properties show and a manifest that
+# makes it per-monitor DPI aware.
 #
 #   installer_test.sh SETUP.exe shortcut_target.exe VERSION ZIP
 set -euo pipefail
@@ -107,5 +108,12 @@ for pair in "ProductName|Kalvendo" "ProductVersion|$version" "FileVersion|$versi
   "FileDescription|Kalvendo biorhythm calculator" "OriginalFilename|kalvendo.exe"; do
   [[ "|$version_strings|" == *"|$pair|"* ]] || fail "the version resource lacks $pair: $version_strings"
 done
+# Its manifest: Windows leaves its pixels alone on a high-DPI monitor (the
+# program scales them itself, sharp) and asks for no administrator.
+manifest=$(wrestool -x --raw --type=24 "$portable/kalvendo.exe" 2>>"$work/wrestool.err" | tr -d '\r\n')
+[[ $manifest == *'>PerMonitorV2, PerMonitor</dpiAwareness>'* ]] ||
+  fail "the program's manifest does not make it per-monitor DPI aware"
+[[ $manifest == *'requestedExecutionLevel level="asInvoker"'* ]] ||
+  fail "the program's manifest asks for more than the person's own rights"
 echo "installed, ran '$target --version', uninstalled without a trace; the zip's program runs alone"
 

@@ -6,11 +6,12 @@
 # screen (the largest factor in 85% of it) and centred; Ctrl+Insert putting
 # the report's text on the X clipboard; Ctrl+F5 writing the picture into the
 # prefix's Pictures folder beside a file of the same name, which it leaves
-# as it was, and saying so in the title; a screenshot that cannot be written
-# leaving no file; F11 and Alt+Enter filling the screen with the golden
-# picture at 3x and back to the window's own place and size; Esc ending with
-# status 0; closing the window at a question ending with status 0 too, a
-# log-off with SIGHUP's 129 and a shut-down with SIGTERM's 143, as on POSIX.
+# as it was, and saying so in the title, and PrintScreen one more; a
+# screenshot that cannot be written leaving no file; F11 and Alt+Enter
+# filling the screen with the golden picture at 3x, a notice beside it, and
+# back to the window's own place and size; Esc ending with status 0;
+# closing the window at a question ending with status 0 too, a log-off with
+# SIGHUP's 129 and a shut-down with SIGTERM's 143, as on POSIX.
 #
 #   window_test.sh KALVENDO.exe GOLDEN_COMPARE GOLDEN_DIR END_SESSION.exe
 set -euo pipefail
@@ -35,10 +36,16 @@ start_app() {
     FAKETIME_DONT_FAKE_MONOTONIC=1 timeout "$2" wine "$3"' start_app "$(faketime_library)" \
     "$wine_limit" "$program"
   set_app_pid "$helper_pid"
-  window=$(timeout --foreground 60 xdotool search --sync --name '^Kalvendo$' | head -n 1) ||
-    fail "$name: no window named Kalvendo ($(no_window_why))"
-  timeout --foreground 10 xdotool windowfocus --sync "$window" ||
-    fail "$name: could not focus the window"
+  # Shown, not only made: an unmapped window cannot take the focus.
+  window=$(timeout --foreground 60 xdotool search --sync --onlyvisible --name '^Kalvendo$' |
+    head -n 1) || fail "$name: no window named Kalvendo ($(no_window_why))"
+  wait_for "$name: the window to take the focus" 100 focused
+}
+# focused: the window has the keyboard's focus, asked for again if not.
+focused() {
+  [[ $(timeout 5 xdotool getwindowfocus 2>/dev/null) == "$window" ]] && return 0
+  timeout 5 xdotool windowfocus "$window" >/dev/null 2>&1 || true
+  return 1
 }
 
 # finish_app: waits for the program (and its wine) to end; sets status.
@@ -116,14 +123,38 @@ wait_for "a screenshot $saved" 50 has_shot
 windows_pictures="C:\\users\\$(basename "$(dirname "$pictures")")\\Pictures"
 wait_for "the title to name the screenshot" 50 title_is "Kalvendo: saved $windows_pictures\\$(basename "$saved")"
 shows pass_today "$saved" || fail "the screenshot is not the golden pass: $(cat "$work/compare.err")"
+# PrintScreen takes one too, one only (Windows may send its key-up alone).
+press Print
+wait_for "the title to name PrintScreen's screenshot" 50 title_is \
+  "Kalvendo: saved $windows_pictures\\kalvendo-20261222-100000-3.png"
+[[ $(LC_ALL=C ls "$pictures" | paste -sd' ') == "kalvendo-20261222-100000-2.png kalvendo-20261222-100000-3.png kalvendo-20261222-100000.png" ]] ||
+  fail "PrintScreen left other files in Pictures than one screenshot: $(ls "$pictures")"
 
 # --- F11, then Alt+Enter: the whole screen, the picture at 3x between
-# black bands; and back.
+# black bands, a notice in them; and back.
 windowed=$(geometry)
+# margins MEASURE: the largest red of the black bands beside the picture
+# (320 pixels each side), 0 or 1.
+margins() {
+  capture_window "$window" "$work/full.png" 2>>"$work/capture.err" &&
+    convert "$work/full.png" \( -clone 0 -crop 320x1440+0+0 \) \( -clone 0 -crop 320x1440+2240+0 \) \
+      -delete 0 +append -format "%[fx:$1]" info:
+}
+margin_lit() { [[ $(margins 'maxima.r>0.9') == 1 ]]; }
+margin_black() { [[ $(margins 'maxima.r') == 0 ]]; }
 for keys in F11 alt+Return; do
   press "$keys"
   wait_for "$keys to fill the screen" 50 has_geometry "0,0 2560x1440"
   expect_golden pass_today "in full screen after $keys"
+  if [[ $keys == F11 ]]; then
+    # The title is hidden: what a copy did shows beside the picture, never
+    # over it, for as long as the title says it.
+    wait_for "black bands beside the picture" 50 margin_black
+    press ctrl+Insert
+    wait_for "the copy's notice beside the picture" 50 margin_lit
+    expect_golden pass_today "with the notice beside it"
+    wait_for "the notice to go with the title's message" 100 margin_black
+  fi
   press "$keys"
   wait_for "$keys to bring the window back at $windowed" 50 has_geometry "$windowed"
   expect_golden pass_today "back from full screen after $keys"
@@ -148,7 +179,7 @@ start_app full 'ulimit -f 1; trap "" XFSZ;'
 before=$(ls "$pictures")
 press ctrl+F5
 title_says_not_saved() {
-  [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Kalvendo: could not save the screenshot: cannot write $windows_pictures\\kalvendo-20261222-100000-3.png"* ]]
+  [[ $(xdotool getwindowname "$window" 2>/dev/null) == "Kalvendo: could not save the screenshot: cannot write $windows_pictures\\kalvendo-20261222-100000-4.png"* ]]
 }
 wait_for "the title to say the screenshot could not be saved" 50 title_says_not_saved
 [[ $(ls "$pictures") == "$before" ]] || fail "the screenshot that failed left a file: $(ls "$pictures")"

@@ -17,20 +17,15 @@ constexpr int kMinSideColumns = 16;
 bool PlaceNotice(int length, const PictureRect& rect, int width, int scale, int& columns,
                  PictureRect& box) {
   const int cell_width = 8 * scale, cell_height = 16 * scale;
-  // Beside the picture, as many lines as it takes (the margin's full height).
   columns = rect.x / cell_width - 1;
-  if (columns >= kMinSideColumns) {
-    const int lines = (length + columns - 1) / columns;
-    box = {0, 0, (std::min(length, columns) + 1) * cell_width, (lines + 1) * cell_height};
-    return true;
-  }
-  // Above it, where the rows left there hold every line.
-  columns = width / cell_width - 1;
+  const bool beside = columns >= kMinSideColumns;
+  if (!beside) columns = width / cell_width - 1;
   if (columns < 1) return false;
   const int lines = (length + columns - 1) / columns;
-  if ((lines + 1) * cell_height > rect.y) return false;
   box = {0, 0, (std::min(length, columns) + 1) * cell_width, (lines + 1) * cell_height};
-  return true;
+  // Beside the picture as many lines as it takes (the margin's full height);
+  // above it only where the rows left there hold every line.
+  return beside || box.height <= rect.y;
 }
 
 }  // namespace
