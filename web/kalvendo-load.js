@@ -1,10 +1,10 @@
 // Loading the program, and the line below the picture. An ordinary script
-// that runs before the page's modules: it starts fetching and compiling
+// that runs before the page's module: it starts fetching and compiling
 // kalvendo.wasm at once, loads emscripten's kalvendo.js, and tells each way
 // the load can fail in plain words with what to try (no WebAssembly, a file
 // the server does not give or gives as something else, a download that
 // stalls, a site policy that forbids compiling WebAssembly, a damaged file,
-// the page's own modules missing). Once the program runs, the service worker
+// the page's own module missing). Once the program runs, the service worker
 // that keeps the page for use offline.
 'use strict';
 
@@ -155,16 +155,16 @@ window.KalvendoLoad = (() => {
   };
   document.body.append(script);
 
-  // The page's modules run before this event; a module missing, or served
-  // as something else, leaves the page without its part.
+  // The page's module runs before this event; missing, or served as
+  // something else, it leaves the page without its part.
   document.addEventListener('DOMContentLoaded', () => {
-    if (!window.KalvendoPage) load.fail('its file kalvendo-page.js or one it imports did not load', reload);
+    if (!window.KalvendoPage) load.fail('its file kalvendo-page.js did not load', reload);
   });
 
   // Offline use and installing as an app, registered once the page has all
-  // its files (the program and its modules), so a first visit downloads each
-  // once; pages opened from a file have none. A new release's worker waits
-  // until then too, so no load mixes two releases.
+  // its files (the program and the page's module), so a first visit
+  // downloads each once; pages opened from a file have none. A new release's
+  // worker waits until then too, so no load mixes two releases.
   function keepForOffline() {
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
     if (document.readyState !== 'complete') {

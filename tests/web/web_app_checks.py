@@ -60,9 +60,9 @@ FAILED_LOADS = (
     ("kalvendo-load.js served as a host's page", {"replaced": {"kalvendo-load.js": HOST_PAGE}}, None, "",
      re.escape("its file kalvendo-load.js did not load.") + RELOAD),
     ("no kalvendo-page.js", {"missing": {"kalvendo-page.js"}}, None, "",
-     re.escape("its file kalvendo-page.js or one it imports did not load.") + RELOAD),
-    ("a module of the page served as a host's page", {"replaced": {"kalvendo-keys.js": HOST_PAGE}}, None, "",
-     re.escape("its file kalvendo-page.js or one it imports did not load.") + RELOAD),
+     re.escape("its file kalvendo-page.js did not load.") + RELOAD),
+    ("kalvendo-page.js served as a host's page", {"replaced": {"kalvendo-page.js": HOST_PAGE}}, None, "",
+     re.escape("its file kalvendo-page.js did not load.") + RELOAD),
     ("a policy that forbids WebAssembly", {"headers": {"Content-Security-Policy": "default-src 'self'"}}, None, "",
      re.escape("this site's Content-Security-Policy does not allow WebAssembly. "
                "The site must allow it with 'wasm-unsafe-eval' in script-src.")),
