@@ -1,5 +1,5 @@
 // Loading the program, and the line below the picture. An ordinary script
-// that runs before the page's module: it starts fetching and compiling
+// in the head, before the page's module: it starts fetching and compiling
 // kalvendo.wasm at once, loads emscripten's kalvendo.js, and tells each way
 // the load can fail in plain words with what to try (no WebAssembly, a file
 // the server does not give or gives as something else, a download that
@@ -12,21 +12,29 @@ window.KalvendoLoad = (() => {
   const reload = 'Reload the page; if it stays so, the site lacks some of Kalvendo\'s files.';
   // A download that brings nothing for this long is given up.
   const stallSeconds = 15;
-  const status = document.getElementById('status');
-  const again = document.getElementById('again');
-  document.getElementById('bar').hidden = false;
+  // This script runs from the head, so that the program starts loading at
+  // once: the line below the picture is shown once the body is there (by
+  // the page's module, or at the end of parsing without it).
+  let status = null;
+  let again = null;
+  let line = '';
+  function show() {
+    if (!status) return;
+    document.body.dataset.state = load.state;
+    status.textContent = line;
+    again.hidden = load.state !== 'ended' && load.state !== 'failed';
+    if (load.state === 'failed') again.textContent = 'Reload';
+  }
 
   const load = {
     state: 'loading',  // loading, running, ended or failed
     setState(state, text) {
       load.state = state;
-      document.body.dataset.state = state;
-      status.textContent = text;
-      again.hidden = state !== 'ended' && state !== 'failed';
+      line = text;
+      show();
     },
     fail(reason, advice) {
       if (load.state === 'failed') return;
-      again.textContent = 'Reload';
       load.setState('failed', 'Kalvendo could not start: ' + reason + '. ' + advice);
     },
     // Calls start once the program is ready to run.
@@ -34,13 +42,21 @@ window.KalvendoLoad = (() => {
       starter = start;
       if (ready) starter();
     },
+    // Shows the line below the picture (once the body has been parsed).
+    showLine() {
+      if (status) return;
+      status = document.getElementById('status');
+      again = document.getElementById('again');
+      document.getElementById('bar').hidden = false;
+      again.addEventListener('click', () => {
+        if (load.state === 'failed') location.reload();
+      });
+      if (load.state === 'loading') line = status.textContent;
+      show();
+    },
   };
   let ready = false;
   let starter = null;
-  again.addEventListener('click', () => {
-    if (load.state === 'failed') location.reload();
-  });
-  document.body.dataset.state = load.state;
 
   class LoadError extends Error {
     constructor(reason, advice) {
@@ -153,11 +169,12 @@ window.KalvendoLoad = (() => {
   script.onload = () => {
     if (!instantiating) load.fail('its file kalvendo.js is not Kalvendo\'s program or is cut short', reload);
   };
-  document.body.append(script);
+  document.head.append(script);
 
   // The page's module runs before this event; missing, or served as
   // something else, it leaves the page without its part.
   document.addEventListener('DOMContentLoaded', () => {
+    load.showLine();
     if (!window.KalvendoPage) load.fail('its file kalvendo-page.js did not load', reload);
   });
 

@@ -6,8 +6,8 @@
 // phone's (kalvendo-phone.js), the console's text (kalvendo-console-text.js),
 // the language (kalvendo-language.js), a run's start and end
 // (kalvendo-life-cycle.js) and the address's test knobs (kalvendo-address.js).
-// kalvendo-load.js, an ordinary script before this one, loads the program
-// and owns the line below the picture.
+// kalvendo-load.js, an ordinary script in the head, loads the program and
+// owns the line below the picture.
 import {malformedDate, seed, today} from './kalvendo-address.js';
 import {copyText, showText} from './kalvendo-console-text.js';
 import {initKeys, toggleFullscreen} from './kalvendo-keys.js';
@@ -31,6 +31,7 @@ function loaderMissing() {
 }
 
 function wire(loader) {
+  loader.showLine();
   window.KalvendoPage = {
     get state() {
       return loader.state;

@@ -215,7 +215,7 @@ def installs_updates_and_works_offline(test, page_dir, work):
         files = re.search(r"const FILES = '([^']*)'", f.read()).group(1).split(",")
     loader = os.path.join(site_dir, "kalvendo-load.js")
     with open(loader) as f:
-        held = f.read().replace("document.body.append(script);", "window.appendProgram = () => document.body.append(script);")
+        held = f.read().replace("document.head.append(script);", "window.appendProgram = () => document.head.append(script);")
     with open(loader, "w") as f:
         f.write(held)
     with webpage.serve(site_dir) as site:
