@@ -17,8 +17,9 @@ run, by the host's own measuring script, one host after the other:
 Each script prints one line per figure, among its other output:
   NAME kalvendo=PERCENT anchor=PERCENT [ratio=RATIO] [more KEY=VALUE]
 (PERCENT: of one core, CPU of all threads), NAME one of the rows below; the table is made of those
-lines, the ratios computed from the two figures of a line. A host whose script is missing, fails
-or prints no such line is named in the table as not measured, with the reason.
+lines, the ratios computed from the two figures of a line (where a script prints none, its own
+wording is read: window_blink.sh's table rows, measure_windows.sh's CPU lines). A host whose script
+is missing, fails or gives no figure is named in the table as not measured, with the reason.
 Every process it starts ends with it or within its time limit. Prints the table; asserts nothing.
 
 usage: measure_blink.py [--build DIR] [--web-build DIR] [--windows-build DIR] [--seconds N]
@@ -58,6 +59,8 @@ ROWS = (
 )
 HOST_OF_ROW = {name: name.split("-", 1)[0] for name, *_ in ROWS}
 LINE = re.compile(r"^\s*([a-z]+-[a-z0-9x-]+)((?:\s+[a-z0-9_-]+=\S+)+)\s*$")
+# window_blink.sh's table rows, read while it prints no NAME line of its own.
+WINDOW_ROW = re.compile(r"^\| window, (?:full screen )?(\d+x\d+) \| ([\d.]+) % \| ([\d.]+) % \|")
 # measure_windows.sh's own wording, read while it prints no NAME line of its own.
 WINDOWS_CPU = re.compile(r"CPU (at the blinking prompt|with its strip blinking) for (\d+) s: [\d.]+ ms "
                          r"\(([\d.]+)% of one core\), the wine server ([\d.]+) ms")
@@ -81,6 +84,16 @@ def figures_of(lines):
     return found
 
 
+def window_figures(lines):
+    """window_blink.sh's table rows, as window-SIZE lines would give them."""
+    found = {}
+    for line in lines:
+        match = WINDOW_ROW.match(line)
+        if match and f"window-{match.group(1)}" in HOST_OF_ROW:
+            found[f"window-{match.group(1)}"] = {"kalvendo": float(match.group(2)), "anchor": float(match.group(3))}
+    return found
+
+
 def windows_figures(lines):
     """measure_windows.sh's two CPU figures at the prompt, as a windows-640x480 line would give them,
     with the wine server's beside them (it serves both programs)."""
@@ -96,6 +109,10 @@ def windows_figures(lines):
     return {"windows-640x480": {"kalvendo": cpu[ours], "anchor": cpu[theirs],
                                 "note": f"the wine server {server[ours]:.3f} %",
                                 "anchor_note": f"the wine server {server[theirs]:.3f} %"}}
+
+
+# The hosts' scripts' own wording, read where they print no NAME line.
+FALLBACK = {"window": window_figures, "windows": windows_figures}
 
 
 def run_host(host, command, env, timeout_s):
@@ -121,11 +138,19 @@ def run_host(host, command, env, timeout_s):
     timer.daemon = True
     timer.start()
     lines = []
-    for line in process.stdout:
-        lines.append(line.rstrip("\n"))
-        print(f"  {host}| {line}", end="", file=sys.stderr, flush=True)
-    status = process.wait()
-    timer.cancel()
+    try:
+        for line in process.stdout:
+            lines.append(line.rstrip("\n"))
+            print(f"  {host}| {line}", end="", file=sys.stderr, flush=True)
+        status = process.wait()
+    except BaseException:  # interrupted: the script's own clean-up first
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, signal.SIGTERM)
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            process.wait(20)
+        raise
+    finally:
+        timer.cancel()
     if overran.is_set():
         return lines, f"over its {timeout_s:.0f} s"
     if status != 0:
@@ -262,7 +287,7 @@ def main():
     for host in (h for h in commands if h in args.only.split(",")):
         command, extra = commands[host]
         lines, why = run_host(host, command, dict(os.environ, **extra), args.timeout)
-        figures = figures_of(lines) or (windows_figures(lines) if host == "windows" else {})
+        figures = figures_of(lines) or FALLBACK.get(host, lambda _: {})(lines)
         found.update(figures)
         if why or not figures:
             missing[host] = why or "its script printed no NAME kalvendo=... anchor=... line"
@@ -273,4 +298,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except KeyboardInterrupt:
+        sys.exit(130)

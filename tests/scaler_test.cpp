@@ -287,5 +287,54 @@ TEST(ScalerTest, RedrawingAChangedAreaLeavesWhatAWholeRedrawWould) {
   }
 }
 
+// The blinking prompt comes back in the same few colours: an area drawn
+// again comes out as a scaler that never drew it would draw it, whether its
+// pixels, the pixels around it that its edges blend with, or the colours
+// changed since or not.
+TEST(ScalerTest, AnAreaDrawnAgainComesOutAsDrawnAfresh) {
+  const int pw = 20, ph = 10;
+  const Span rows{3, 5}, columns{6, 11};
+  std::array<uint32_t, 16> inverted = Greys();
+  std::reverse(inverted.begin(), inverted.end());
+  auto picture = [&](uint8_t in_area, int changed_x, int changed_y) {
+    std::vector<uint8_t> p(pw * ph);
+    for (int i = 0; i < pw * ph; ++i) p[i] = static_cast<uint8_t>(i % 7);
+    for (int y = rows.first; y <= rows.last; ++y)
+      for (int x = columns.first; x <= columns.last; ++x)
+        if ((x + y) % 3 != 0) p[y * pw + x] = in_area;
+    if (changed_x >= 0) p[changed_y * pw + changed_x] = 15;
+    return p;
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> picture;
+    const std::array<uint32_t, 16>& colours;
+  } steps[] = {
+      {"first in one colour", picture(9, -1, 0), Greys()},
+      {"in another", picture(12, -1, 0), Greys()},
+      {"in the first again", picture(9, -1, 0), Greys()},
+      {"the pixel left of it changed", picture(9, columns.first - 1, 4), Greys()},
+      {"the pixel below it changed", picture(9, 8, rows.last + 1), Greys()},
+      {"the pixel right of it changed", picture(9, columns.last + 1, 3), Greys()},
+      {"the pixel above it changed", picture(9, 7, rows.first - 1), Greys()},
+      {"other colours", picture(9, -1, 0), inverted},
+      {"the first once more", picture(9, -1, 0), Greys()},
+  };
+  for (const auto& [tw, th] : {std::pair{50, 25}, std::pair{40, 20}, std::pair{47, 33}}) {
+    Scaler scaler;
+    scaler.Prepare(pw, ph, FitPicture(pw, ph, tw, th));
+    for (const auto& step : steps) {
+      Target again(tw, th), afresh(tw, th);
+      scaler.DrawArea(step.picture.data(), step.colours, again.pixels.data(),
+                      static_cast<size_t>(tw), rows, columns);
+      Scaler fresh;
+      fresh.Prepare(pw, ph, FitPicture(pw, ph, tw, th));
+      fresh.DrawArea(step.picture.data(), step.colours, afresh.pixels.data(),
+                     static_cast<size_t>(tw), rows, columns);
+      EXPECT_EQ(again.pixels, afresh.pixels) << step.name << " at " << tw << "x" << th;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kalvendo::hosts

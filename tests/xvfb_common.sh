@@ -74,18 +74,24 @@ require_tools() {
   ((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
 }
 
-# wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
-# It gives up after TRIES tries, and never within the first 30 s: a busy
-# machine takes its time to reach a state, and a state that never comes
-# fails the same, only later.
-wait_for() {
-  local what=$1 tries=$2 since=$SECONDS
-  shift 2
+# keep_trying TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart;
+# false once it has given up: after TRIES tries, and never within the first
+# 30 s (a busy machine takes its time to reach a state, and a state that
+# never comes fails the same, only later).
+keep_trying() {
+  local tries=$1 since=$SECONDS try
+  shift
   for ((try = 0; try < tries || SECONDS - since < 30; try++)); do
     "$@" && return 0
     sleep 0.1
   done
-  fail "gave up waiting for $what"
+  return 1
+}
+# wait_for WHAT TRIES COMMAND...: keeps trying COMMAND; fails if it gives up.
+wait_for() {
+  local what=$1
+  shift
+  keep_trying "$@" || fail "gave up waiting for $what"
 }
 
 # Once a process has ended and been reaped (bash reaps its jobs as soon as

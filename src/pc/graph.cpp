@@ -38,9 +38,9 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// What decides which pixels a text sets: all but its colour.
+// What decides which pixels a text sets, besides its characters: all but
+// its colour.
 struct TextPlace {
-  std::string text;
   int font = 0;
   int char_size = 0;
   long long x = 0, y = 0;  // screen coordinates
@@ -68,6 +68,7 @@ struct GraphState {
   // and where: the end-of-pass prompt is drawn again in another colour five
   // times a second, and its strokes need not be worked out each time.
   TextPlace last_text_place;
+  std::string last_text;
   std::vector<uint32_t> last_text_pixels;
   // While a text is drawn, where Plot notes the pixels it sets.
   std::vector<uint32_t>* plotted = nullptr;
@@ -417,16 +418,25 @@ int TextWidth(std::string_view text) {
 
 void OutTextXY(int x, int y, std::string_view text) {
   const int left = graph.view.x1 + x, top = graph.view.y1 + y;
-  std::erase_if(graph.texts, [&](const DrawnText& t) { return t.x == left && t.y == top; });
-  if (graph.texts.size() == kMaxDrawnTexts) graph.texts.erase(graph.texts.begin());
   // The stroked font's descenders reach a third of its capitals' height below them.
   const int height = graph.font == kSmallFont ? TextHeight(text) * 4 / 3 + 1 : TextHeight(text);
-  graph.texts.push_back({left, top, TextWidth(text), height, graph.colour, std::string(text)});
+  // A text replaces the one at its place and comes last; the latest text
+  // drawn there again (a blink) is changed where it is.
+  if (graph.texts.empty() || graph.texts.back().x != left || graph.texts.back().y != top) {
+    std::erase_if(graph.texts, [&](const DrawnText& t) { return t.x == left && t.y == top; });
+    if (graph.texts.size() == kMaxDrawnTexts) graph.texts.erase(graph.texts.begin());
+    graph.texts.push_back({left, top, 0, 0, 0, {}});
+  }
+  DrawnText& drawn = graph.texts.back();
+  drawn.width = TextWidth(text);
+  drawn.height = height;
+  drawn.colour = graph.colour;
+  drawn.cp866.assign(text);
   const long long screen_x = static_cast<long long>(x) + graph.view.x1;
   const long long screen_y = static_cast<long long>(y) + graph.view.y1;
-  TextPlace place{std::string(text), graph.font, graph.char_size, screen_x, screen_y,
-                  ClipRect(), graph.screen.Width()};
-  if (place == graph.last_text_place) {
+  const TextPlace place{graph.font, graph.char_size, screen_x, screen_y, ClipRect(),
+                        graph.screen.Width()};
+  if (place == graph.last_text_place && text == graph.last_text) {
     graph.screen.SetEach(graph.last_text_pixels, graph.colour);
     return;
   }
@@ -441,7 +451,8 @@ void OutTextXY(int x, int y, std::string_view text) {
   graph.plotted = nullptr;
   std::sort(pixels.begin(), pixels.end());
   pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-  graph.last_text_place = std::move(place);
+  graph.last_text_place = place;
+  graph.last_text.assign(text);
 }
 
 const std::vector<DrawnText>& DrawnTexts() { return graph.texts; }

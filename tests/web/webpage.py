@@ -158,8 +158,8 @@ def browser(width=1280, height=1000, pixel_ratio=1, gpu=False):
     options = webdriver.ChromeOptions()
     options.binary_location = launcher
     gpu_flags = ("--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist")
-    for flag in ("--headless", *(gpu_flags if gpu else ("--disable-gpu",)), "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--disable-extensions",
+    for flag in ("--headless", *(gpu_flags if gpu else ("--disable-gpu",)), "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
                  "--disable-dev-shm-usage", f"--user-data-dir={os.path.join(profile, 'data')}", f"--window-size={width},{height}"):
         options.add_argument(flag)
     if pixel_ratio != 1:

@@ -81,6 +81,7 @@ void Scaler::Prepare(int picture_width, int picture_height, PictureRect rect) {
   picture_width_ = picture_width;
   picture_height_ = picture_height;
   rect_ = rect;
+  for (KeptArea& kept : kept_) kept.pixels.clear();
   columns_ = Taps(picture_width, rect.width);
   rows_ = Taps(picture_height, rect.height);
   reduced_ = rect.width < picture_width || rect.height < picture_height;
@@ -206,6 +207,78 @@ TargetArea Scaler::DrawArea(const uint8_t* picture, const std::array<uint32_t, 1
     DrawReduced(picture, colours, target, pitch_px, down, across);
     return area;
   }
+  // A target pixel takes from its picture pixel and the next one.
+  const Span source_rows{std::max(rows.first - 1, 0), std::min(rows.last + 1, picture_height_ - 1)};
+  const Span source_columns{std::max(columns.first - 1, 0),
+                            std::min(columns.last + 1, picture_width_ - 1)};
+  const size_t width = static_cast<size_t>(across.last - across.first + 1);
+  const size_t height = static_cast<size_t>(down.last - down.first + 1);
+  if (const KeptArea* kept =
+          FindKept(picture, colours, rows, columns, source_rows, source_columns)) {
+    for (size_t i = 0; i < height; ++i) {
+      const uint32_t* from = kept->pixels.data() + i * width;
+      std::copy(from, from + width,
+                target + (static_cast<size_t>(rect_.y + down.first) + i) * pitch_px + rect_.x +
+                    across.first);
+    }
+    return area;
+  }
+  DrawMagnified(picture, colours, target, pitch_px, down, across);
+  if (width * height <= kMostKeptPixels) {
+    Keep(picture, colours, rows, columns, source_rows, source_columns, target, pitch_px, down,
+         across);
+  }
+  return area;
+}
+
+const Scaler::KeptArea* Scaler::FindKept(const uint8_t* picture,
+                                         const std::array<uint32_t, 16>& colours, Span rows,
+                                         Span columns, Span source_rows,
+                                         Span source_columns) const {
+  const size_t width = static_cast<size_t>(source_columns.last - source_columns.first + 1);
+  for (const KeptArea& kept : kept_) {
+    if (kept.pixels.empty() || kept.rows.first != rows.first || kept.rows.last != rows.last ||
+        kept.columns.first != columns.first || kept.columns.last != columns.last ||
+        kept.colours != colours) {
+      continue;
+    }
+    bool same = true;
+    for (int y = source_rows.first; same && y <= source_rows.last; ++y) {
+      const uint8_t* now =
+          picture + static_cast<size_t>(y) * picture_width_ + source_columns.first;
+      same = std::equal(now, now + width,
+                        kept.source.data() + static_cast<size_t>(y - source_rows.first) * width);
+    }
+    if (same) return &kept;
+  }
+  return nullptr;
+}
+
+void Scaler::Keep(const uint8_t* picture, const std::array<uint32_t, 16>& colours, Span rows,
+                  Span columns, Span source_rows, Span source_columns, const uint32_t* target,
+                  size_t pitch_px, Span down, Span across) {
+  KeptArea& kept = kept_[next_kept_];
+  next_kept_ = (next_kept_ + 1) % kKeptAreas;
+  kept.rows = rows;
+  kept.columns = columns;
+  kept.colours = colours;
+  kept.source_rows = source_rows;
+  kept.source_columns = source_columns;
+  kept.source.clear();
+  for (int y = source_rows.first; y <= source_rows.last; ++y) {
+    const uint8_t* row = picture + static_cast<size_t>(y) * picture_width_;
+    kept.source.insert(kept.source.end(), row + source_columns.first,
+                       row + source_columns.last + 1);
+  }
+  kept.pixels.clear();
+  for (int t = down.first; t <= down.last; ++t) {
+    const uint32_t* row = target + static_cast<size_t>(rect_.y + t) * pitch_px + rect_.x;
+    kept.pixels.insert(kept.pixels.end(), row + across.first, row + across.last + 1);
+  }
+}
+
+void Scaler::DrawMagnified(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                           uint32_t* target, size_t pitch_px, Span down, Span across) {
   upper_.resize(static_cast<size_t>(rect_.width));
   lower_.resize(static_cast<size_t>(rect_.width));
   auto scale_row = [&](int y, std::vector<uint32_t>& out) {
@@ -244,7 +317,6 @@ TargetArea Scaler::DrawArea(const uint8_t* picture, const std::array<uint32_t, 1
       out[x] = Blend(upper_[static_cast<size_t>(x)], lower_[static_cast<size_t>(x)], tap.weight);
     }
   }
-  return area;
 }
 
 }  // namespace kalvendo::hosts

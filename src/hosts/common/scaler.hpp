@@ -91,6 +91,9 @@ class Scaler {
   static Span Reach(const std::vector<Cover>& covers, int first, int last);
   // Whether the picture pixels a target pixel covers are all one palette index.
   bool OneColour(const uint8_t* picture, const Cover& rows, const Cover& columns) const;
+  // At 1x and above; down and across are target pixels from the rectangle's corner.
+  void DrawMagnified(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                     uint32_t* target, size_t pitch_px, Span down, Span across);
   // Below 1x; rows and columns are target pixels from the rectangle's corner.
   void DrawReduced(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
                    uint32_t* target, size_t pitch_px, Span rows, Span columns) const;
@@ -106,6 +109,30 @@ class Scaler {
   // Two picture rows scaled across, kept between calls: the prompt's blink
   // draws a few rows several times a second and need not allocate for them.
   std::vector<uint32_t> upper_, lower_;
+
+  // Small areas drawn lately, with the picture pixels their target pixels
+  // came from (the area and one pixel around it) and what they came out as:
+  // the blinking prompt comes back in the same few colours, and is copied
+  // rather than scaled again. Forgotten when the picture's place changes.
+  struct KeptArea {
+    Span rows, columns;  // the picture's area asked for
+    std::array<uint32_t, 16> colours{};
+    Span source_rows, source_columns;
+    std::vector<uint8_t> source;
+    TargetArea drawn;  // from the rectangle's corner
+    std::vector<uint32_t> pixels;
+  };
+  static constexpr size_t kKeptAreas = 8;
+  static constexpr size_t kMostKeptPixels = 65536;
+  std::array<KeptArea, kKeptAreas> kept_;
+  size_t next_kept_ = 0;
+  // The area as drawn before with these colours and the same picture
+  // pixels, or null.
+  const KeptArea* FindKept(const uint8_t* picture, const std::array<uint32_t, 16>& colours,
+                           Span rows, Span columns, Span source_rows, Span source_columns) const;
+  void Keep(const uint8_t* picture, const std::array<uint32_t, 16>& colours, Span rows,
+            Span columns, Span source_rows, Span source_columns, const uint32_t* target,
+            size_t pitch_px, Span down, Span across);
 };
 
 }  // namespace kalvendo::hosts

@@ -48,6 +48,10 @@ constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 constexpr int kAskEveryMs = 1000;
 constexpr int kAnswerGiveUpMs = 3000;
 constexpr int kLastAnswerWaitMs = 500;
+// While an answer is on its way, a lone Esc may be its first byte, cut off
+// from the rest by the link: held this long for it instead of kEscapeWaitMs
+// (an Esc key pressed meanwhile is read as soon as the answer comes).
+constexpr int kEscapeWaitForAnswerMs = 500;
 // How often a frame kept back for a full output queue is tried again.
 constexpr int kQueueRetryMs = 100;
 // Wake-ups other than a caught signal's number.
@@ -159,6 +163,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   unwritten_ = {0, height - 1};
   answers_ = false;
   answers_seen_ = 0;
+  late_answer_until_ms_ = 0;
   asked_ms_ = -1;
   answered_ms_ = 0;
   kept_back_ = false;
@@ -171,9 +176,12 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
       (term != nullptr && std::strncmp(term, "linux", 5) == 0) || charset_ != nullptr;
   const TerminalAnswer answer = AskTerminal(typed_ahead);
   answers_ = answer.answered;
+  // Not answered in time: the answer may still come, late.
+  late_answer_until_ms_ = answers_ ? 0 : NowMs() + kAnswerGiveUpMs;
   picture_ = std::make_unique<TerminalPicture>(answer.graphics, console_font);
   TakeKeys(charset_ ? charset_->ToUtf8(typed_ahead) : typed_ahead);
-  escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
+  TookAnswers();
+  escape_deadline_ms_ = NowMs() + EscapeWaitMs();
   TakeSize();
   return true;
 }
@@ -253,6 +261,16 @@ void TerminalHost::TookAnswers() {
   answers_seen_ = decoder_.Answers();
   asked_ms_ = -1;
   answered_ms_ = NowMs();
+  // A late answer at start: the terminal answers after all.
+  if (late_answer_until_ms_ > 0) answers_ = true;
+  late_answer_until_ms_ = 0;
+}
+
+int TerminalHost::EscapeWaitMs() {
+  const int64_t now = NowMs();
+  const bool awaited =
+      (asked_ms_ >= 0 && now - asked_ms_ < kAnswerGiveUpMs) || now < late_answer_until_ms_;
+  return awaited ? kEscapeWaitForAnswerMs : kEscapeWaitMs;
 }
 
 void TerminalHost::AwaitAnswer() {
@@ -340,8 +358,8 @@ void TerminalHost::ReadKeys() {
   }
   const std::string_view bytes(chunk, static_cast<size_t>(n));
   TakeKeys(charset_ ? charset_->ToUtf8(bytes) : std::string(bytes));
-  if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
   TookAnswers();
+  if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + EscapeWaitMs();
 }
 
 void TerminalHost::HandleWake() {

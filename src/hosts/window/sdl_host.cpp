@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -241,9 +242,11 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
     if (wake_ms != pc::kForever) {
       timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, INT_MAX));
     }
+    if (timeout_ms == 0 && NothingToPump()) return false;
     SDL_Event sdl_event;
     const int got =
         timeout_ms < 0 ? SDL_WaitEvent(&sdl_event) : SDL_WaitEventTimeout(&sdl_event, timeout_ms);
+    found_nothing_at_ = got == 0 ? std::chrono::steady_clock::now() : kLongAgo;
     if (got != 0) {
       HandleEvent(sdl_event);
       continue;
@@ -256,6 +259,11 @@ bool SdlHost::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
       return false;
     }
   }
+}
+
+bool SdlHost::NothingToPump() const {
+  return std::chrono::steady_clock::now() - found_nothing_at_ < kLookAgainAfter &&
+         !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 void SdlHost::WaitBehindPaste(int64_t until_ms) {

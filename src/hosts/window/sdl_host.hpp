@@ -99,6 +99,14 @@ class SdlHost : public PosixHost {
   // While a paste waits for its text: handles the window's events but leaves
   // the keys queued behind it, at most until the deadline.
   void WaitBehindPaste(int64_t until_ms);
+  // A look for events that is not to wait (the blinking prompt's key check
+  // between two frames) within a millisecond of one that found nothing
+  // need not make SDL read the X connection again: what came since is taken
+  // by the next wait, as a key that comes during a wait is. True then,
+  // unless SDL's queue holds something (a signal's event).
+  bool NothingToPump() const;
+  static constexpr std::chrono::microseconds kLookAgainAfter{1000};
+  static constexpr std::chrono::steady_clock::time_point kLongAgo{};
   void HandleText(const char* utf8);
   void DropFollowingText();
   // The text event (if any) that SDL queued for the key just read.
@@ -118,6 +126,8 @@ class SdlHost : public PosixHost {
   bool pointer_shown_ = true;
   // When the title's message gives way to the plain title again; -1: none.
   int64_t title_until_ms_ = -1;
+  // When SDL's last look for events found none, for NothingToPump.
+  std::chrono::steady_clock::time_point found_nothing_at_ = kLongAgo;
   // The title's message while in full screen (code page 866), drawn over
   // the window until the title's message ends; empty: none.
   std::string notice_;

@@ -37,7 +37,10 @@ ExpectedRange expected[8];
 size_t next_expected = 0;
 
 // Errors about our window mean another client destroyed it; once it is gone
-// every request about it fails, and none of that is worth a word.
+// every request about it fails, and none of that is worth a word. Nor is a
+// request about another client's window that has gone (SDL's answer to a
+// drag whose source quit, a clipboard requestor that gave up): that client
+// ended, nothing of ours is wrong.
 int OnXError(Display* display, XErrorEvent* error) {
   for (ExpectedRange& range : expected) {
     if (error->serial >= range.first && error->serial < range.end) {
@@ -50,6 +53,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     window_destroyed = true;
     return 0;
   }
+  if (error->error_code == BadWindow) return 0;
   return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
 }
 
