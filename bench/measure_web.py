@@ -17,8 +17,15 @@ page and of the strip to the anchor are printed for both, as measured and
 above the floor. Also what the program's own code takes per blink. Asserts
 nothing.
 
+With --blink-lines WxH, only the blinking prompt at that window size, with GPU compositing
+(SwiftShader), every browser process counted, beside a bare page putting a ready image on a
+prompt-sized canvas and a bare canvas filling a strip, and with no GPU (the renderer process)
+beside the bare canvas, each from --blink-from seconds after the prompt appeared, printed as
+lines "NAME kalvendo=PERCENT anchor=PERCENT ratio=RATIO" of the medians (page-gpu-image,
+page-gpu-canvas, page-gpu beside the cheaper of the two, page-software).
+
 usage: measure_web.py [--source DIR] [--build DIR] [--seconds N] [--loads N] [--rounds N]
-                      [--settle N] [--sizes WxH,...]
+                      [--settle N] [--sizes WxH,...] [--blink-lines WxH [--blink-from S]]
 """
 
 import argparse
@@ -111,23 +118,67 @@ def _browser_processes(driver):
 
 def _renderer_ns(driver):
     """{pid: CPU nanoseconds so far, all threads} of each renderer process."""
-    times = {}
-    for pid, (_, kind) in _browser_processes(driver).items():
-        if kind != "renderer":
-            continue
+    return {pid: _cpu_ns(pid) for pid, (_, kind) in _browser_processes(driver).items() if kind == "renderer"}
+
+
+def _cpu_ns(pid):
+    """CPU nanoseconds so far of all the threads of a process (0 once it is gone)."""
+    total = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return 0
+    for task in tasks:
         try:
-            tasks = os.listdir(f"/proc/{pid}/task")
-        except OSError:
-            continue
-        total = 0
-        for task in tasks:
-            try:
-                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                    total += int(f.read().split()[0])
-            except OSError:
-                pass
-        times[pid] = total
-    return times
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total
+
+
+def blink_share(driver, seconds, every_process, begin_s):
+    """The fraction of a core used over seconds, from begin_s after the prompt (or the bare page)
+    appeared: by every process of the browser (with a GPU process, which does the compositing), or
+    by the busiest renderer process (the page's; the others idle)."""
+    time.sleep(begin_s)
+    processes = _browser_processes(driver)
+    pids = [pid for pid, (_, kind) in processes.items() if every_process or kind == "renderer"]
+    before, start = {pid: _cpu_ns(pid) for pid in pids}, time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    used = [max(0, _cpu_ns(pid) - before[pid]) / 1e9 / elapsed for pid in pids]
+    return sum(used) if every_process else max(used, default=0.0)
+
+
+def blink_lines(page_dir, width, height, seconds, rounds, begin_s):
+    """The blinking prompt beside its bare pages, in turns in each round, each in a browser of
+    its own: with GPU compositing (SwiftShader), every browser process counted, beside the bare
+    page that puts a ready image on a prompt-sized canvas ("strip") and the bare canvas that fills
+    a strip ("anchor"); and with no GPU, the renderer process, beside the bare canvas; each from
+    begin_s after the prompt (or the bare page) appeared. Prints each run, then one line per
+    figure with the medians:
+      NAME kalvendo=PERCENT anchor=PERCENT ratio=RATIO
+    page-gpu-image, page-gpu-canvas, page-gpu (beside the cheaper of the two) and page-software."""
+    runs = {key: [] for key in (("page", True), ("strip", True), ("anchor", True), ("page", False), ("anchor", False))}
+    with webpage.serve(page_dir) as site:
+        for _ in range(rounds):
+            for what, gpu in runs:
+                with webpage.browser(width, height, gpu=gpu) as driver:
+                    if what == "page":
+                        to_prompt(driver, site.url)
+                    else:
+                        driver.get(bare_page(width, height - BAR_PX, what))
+                    runs[(what, gpu)].append(100 * blink_share(driver, seconds, gpu, begin_s))
+                    print(f"  {what}, {'GPU, every process' if gpu else 'no GPU, renderer'}: "
+                          f"{runs[(what, gpu)][-1]:.3f} % of a core", flush=True)
+    median = {key: statistics.median(values) for key, values in runs.items()}
+    cheaper = min(("strip", "anchor"), key=lambda what: median[(what, True)])
+    for name, ours, theirs in (("page-gpu-image", ("page", True), ("strip", True)),
+                               ("page-gpu-canvas", ("page", True), ("anchor", True)),
+                               ("page-gpu", ("page", True), (cheaper, True)),
+                               ("page-software", ("page", False), ("anchor", False))):
+        print(f"{name} kalvendo={median[ours]:.3f} anchor={median[theirs]:.3f} ratio={median[ours] / median[theirs]:.2f}")
 
 
 def browser_cpu_s(driver):
@@ -248,10 +299,20 @@ def main():
                         help="seconds after the load to the second measurement at the prompt")
     parser.add_argument("--sizes", default=f"480x400,800x{600 + BAR_PX},1280x1024,1920x1080",
                         help="window sizes for the blink, WIDTHxHEIGHT,...")
+    parser.add_argument("--blink-lines", metavar="WxH",
+                        help="only the blink with and without a GPU at this window size, as NAME kalvendo= lines")
+    parser.add_argument("--blink-from", type=float, default=30,
+                        help="with --blink-lines, seconds from the prompt to the measurement: past the page's "
+                             "load (the service worker's and the network's writes, the browser compiling the "
+                             "program's hottest code again), over in about 30 s")
     args = parser.parse_args()
     build = args.build or os.path.join(args.source, "build-web")
     webpage.need_tools()
     page_dir = webpage.build_page(args.source, build)
+    if args.blink_lines:
+        blink_lines(page_dir, *(int(n) for n in args.blink_lines.split("x")), args.seconds, args.rounds,
+                    args.blink_from)
+        return 0
 
     print("Page weight, a first view:")
     weight(page_dir, PAGE_FILES)

@@ -12,6 +12,7 @@
 set -euo pipefail
 build_dir=$(cd "${1:-$(dirname "$0")/../build-windows}" && pwd)
 source "$(dirname "$0")/../tests/xvfb_common.sh"
+export KALVENDO_WINE_DIR=${KALVENDO_WINE_DIR:-$build_dir}
 source "$(dirname "$0")/../tests/windows/wine_common.sh"
 require_tools xdotool xwd convert Xvfb x86_64-w64-mingw32-strip
 kalvendo=$build_dir/kalvendo.exe
@@ -125,3 +126,6 @@ echo "  anchor, the bare Win32 window:"
 idle "$app_pid" "with its strip blinking"
 close
 echo "  ratio at the blinking prompt: $(ratio "$prompt_ticks" "$ticks")"
+# The same as one line for bench/measure_blink.py: % of one core.
+awk -v k="$prompt_ticks" -v a="$ticks" -v s="$seconds" \
+  'BEGIN {printf "windows-640x480 kalvendo=%.3f%% anchor=%.3f%%\n", 100 * k / 1e9 / s, 100 * a / 1e9 / s}'

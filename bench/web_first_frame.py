@@ -2,9 +2,12 @@
 """The page's first frame beside its anchor, measured in one run: the time from navigation to the
 first picture put on the canvas, for the page and for a bare page served the same way that puts one
 640x480 picture on a canvas from a script of its own, in Debian's headless chromium with its cache
-off, loads of the two taken in turn. Prints the medians and their ratio. Asserts nothing.
+off and its service worker bypassed (each load a first visit), loads of the two taken in turn, at
+each window size. Prints the medians and their ratio, and for each window a line
+  first-frame-WxH kalvendo=MS anchor=MS ratio=RATIO
+Asserts nothing.
 
-usage: web_first_frame.py [--source DIR] [--build DIR] [--loads N] [--window WxH]
+usage: web_first_frame.py [--source DIR] [--build DIR] [--loads N] [--windows WxH,...]
 """
 
 import argparse
@@ -38,30 +41,38 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", default=SOURCE_DIR)
     parser.add_argument("--build", default=None)
-    parser.add_argument("--loads", type=int, default=15)
-    parser.add_argument("--window", default="1280x1000",
-                        help="the browser's viewport, WIDTHxHEIGHT (the page's picture at 2x in the default)")
+    parser.add_argument("--loads", type=int, default=21)
+    parser.add_argument("--windows", default="700x560,1280x1000",
+                        help="the browser's viewports, WIDTHxHEIGHT,... (the page's picture at 1x and 2x)")
     args = parser.parse_args()
     webpage.need_tools()
     page_dir = webpage.build_page(args.source, args.build or os.path.join(args.source, "build-web"))
+    lines = []
     with tempfile.TemporaryDirectory(prefix="kalvendo-bare-page-") as bare_dir:
         for name, text in (("index.html", BARE_HTML), ("bare.js", BARE_JS)):
             with open(os.path.join(bare_dir, name), "w") as f:
                 f.write(text)
-        times = {"page": [], "bare": []}
-        with webpage.serve(page_dir) as page, webpage.serve(bare_dir) as bare, webpage.browser(
-                *(int(n) for n in args.window.split("x"))) as driver:
-            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-            for _ in range(args.loads):
-                driver.get(page.url + "index.html")
-                times["page"].append(webpage.wait_for(driver, "the page's first frame", "KalvendoPage.firstFrameMs"))
-                driver.get(bare.url + "index.html")
-                times["bare"].append(webpage.wait_for(driver, "the bare page's frame", "window.firstFrameMs"))
-    for what, label in (("page", "the page"), ("bare", "a bare page putting one 640x480 picture")):
-        values = times[what]
-        print(f"Navigation to the first frame, window {args.window}, {label}: median {statistics.median(values):.1f} ms "
-              f"({min(values):.1f} to {max(values):.1f} ms, {len(values)} loads without cache)")
-    print(f"Ratio: {statistics.median(times['page']) / statistics.median(times['bare']):.2f}")
+        for window in args.windows.split(","):
+            times = {"page": [], "bare": []}
+            with webpage.serve(page_dir) as page, webpage.serve(bare_dir) as bare, webpage.browser(
+                    *(int(n) for n in window.split("x"))) as driver:
+                driver.execute_cdp_cmd("Network.enable", {})
+                driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+                driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+                for _ in range(args.loads):
+                    driver.get(page.url + "index.html")
+                    times["page"].append(webpage.wait_for(driver, "the page's first frame", "KalvendoPage.firstFrameMs"))
+                    driver.get(bare.url + "index.html")
+                    times["bare"].append(webpage.wait_for(driver, "the bare page's frame", "window.firstFrameMs"))
+            for what, label in (("page", "the page"), ("bare", "a bare page putting one 640x480 picture")):
+                values = times[what]
+                print(f"Navigation to the first frame, window {window}, {label}: median "
+                      f"{statistics.median(values):.1f} ms ({min(values):.1f} to {max(values):.1f} ms, "
+                      f"{len(values)} loads without cache)")
+            page_ms, bare_ms = statistics.median(times["page"]), statistics.median(times["bare"])
+            print(f"Ratio: {page_ms / bare_ms:.2f}", flush=True)
+            lines.append(f"first-frame-{window} kalvendo={page_ms:.1f} anchor={bare_ms:.1f} ratio={page_ms / bare_ms:.2f}")
+    print("\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 # takes everything it started with it: its X server, window manager and tmux
 # server end, and nothing of it keeps its caller's output open, so the caller
 # sees the end at once instead of waiting for ever. Each case runs a test
-# script with its output on a pipe, waits until its helpers run, signals the
-# script (or its whole job), then expects the pipe closed and no process of
-# that run left soon after (a tool the script waits on ends at its own time
-# limit, 20 s; a hang is for ever).
+# script with its output on a pipe, holds it at a point where its helpers run
+# (one of its tools waits there until the case has sent its signal, so how
+# far a busy machine lets the script get meanwhile never matters), signals
+# the script (or its whole job), then expects the pipe closed and no process
+# of that run left soon after (a tool the script waits on ends at its own
+# time limit, 20 s; a hang is for ever).
 # A tool the script runs (xdotool, a capture) goes with it too, however it
 # ends. Last, the terminal test runs to its end and must leave nothing running.
 #
@@ -38,8 +40,12 @@ marked() {
 }
 # Whatever a failed case left behind is ended here, by its id.
 on_cleanup() {
-  local pid
+  local pid try
   while read -r pid _; do kill -KILL "$pid" 2>/dev/null || true; done < <(marked "$mark_prefix-.*")
+  for ((try = 0; try < 100; try++)); do
+    [[ -z $(marked "$mark_prefix-.*") ]] && break
+    sleep 0.1
+  done
   remove_new_clock_files
 }
 
@@ -50,24 +56,60 @@ on_cleanup() {
 in_run() {
   exec setsid env --default-signal=INT,TERM,HUP TMPDIR="$dir" KALVENDO_TEST_MARK="$mark" "$@"
 }
-run_window() { in_run bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"; }
+# hold_at TOOL CONDITION: the run's TOOL, once CONDITION (bash, over the
+# tool's arguments) holds, says so in $dir/held and waits there until the
+# case has sent its signal ($dir/released), then does its work; its caller
+# gone, or 60 s later, it ends. Sets hold_path, the PATH that has it.
+hold_at() {
+  local real
+  real=$(type -P "$1") || fail "$1 is missing"
+  mkdir -p "$dir/hold"
+  cat >"$dir/hold/$1" <<EOF
+#!/bin/bash
+if [[ ! -e $dir/released ]] && { $2; }; then
+  parent=\$PPID
+  : >$dir/held
+  for ((try = 0; try < 600; try++)); do
+    [[ -e $dir/released ]] && break
+    read -r _ _ _ ppid _ </proc/\$\$/stat
+    [[ \$ppid == "\$parent" ]] || exit 1
+    sleep 0.1
+  done
+fi
+exec $real "\$@"
+EOF
+  chmod +x "$dir/hold/$1"
+  hold_path=$dir/hold:$PATH
+}
+# The window test is held at its first X tool once its window manager has
+# started (with the X server and the program running).
+run_window() {
+  hold_at xdotool "compgen -G '$dir/*/openbox-ready' >/dev/null"
+  in_run env PATH="$hold_path" bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"
+}
 # The same with an X tool that hangs and ignores INT and TERM, as a capture
 # waiting on a server that holds a grab does: it must go with the test too.
-stubs=$work/stubs
-mkdir "$stubs"
-printf '%s\n' '#!/bin/bash' "trap '' INT TERM HUP" 'while :; do sleep 0.2; done' >"$stubs/xdotool"
-chmod +x "$stubs/xdotool"
-run_window_stuck() { in_run env PATH="$stubs:$PATH" bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"; }
-run_terminal() { in_run bash "$tests/terminal/kalvendo_terminal.sh" "${terminal_args[@]}"; }
+run_window_stuck() {
+  mkdir "$dir/stuck"
+  printf '%s\n' '#!/bin/bash' "trap '' INT TERM HUP" ": >$dir/held" 'while :; do sleep 0.2; done' \
+    >"$dir/stuck/xdotool"
+  chmod +x "$dir/stuck/xdotool"
+  in_run env PATH="$dir/stuck:$PATH" bash "$tests/sdl/kalvendo_window.sh" "${window_args[@]}"
+}
+# The terminal test is held when it first reads the screen (its tmux server
+# and the program running).
+run_terminal() {
+  hold_at tmux '[[ " $* " == *" capture-pane "* ]]'
+  in_run env PATH="$hold_path" bash "$tests/terminal/kalvendo_terminal.sh" "${terminal_args[@]}"
+}
 
 # A run killed outright cannot remove what libfaketime kept for its
 # program, nor can a program that the lost window system ends at once: what
-# a case left in /dev/shm is removed after it. (The ids already there
-# before the case are listed in clock-ids.)
+# a case left in /dev/shm is removed after it, once no process of it is
+# left. (The ids already there before the case are listed in clock-ids.)
 clock_ids() { { compgen -G '/dev/shm/faketime_shm_*' || true; } | sed 's/.*_//' | sort; }
 remove_new_clock_files() {
   [[ -e $work/clock-ids ]] || return 0
-  sleep 0.3  # for a program still on its way out
   # shellcheck disable=SC2046  # ids, one word each
   remove_clock_files $(clock_ids | comm -13 "$work/clock-ids" -)
 }
@@ -99,15 +141,17 @@ run_case() {
   disown  # its end is watched here, not reported by the shell
   local try
   for ((try = 0; ; try++)); do
-    helpers_up "$mark" "$@" && break
-    script_alive || fail "$script ended before its helpers ($*) ran: $(cat "$dir/output")"
-    ((try < 600)) || fail "$script: its helpers ($*) did not all start"
+    [[ -e $dir/held ]] && break
+    script_alive || fail "$script ended before it was held with its helpers ($*): $(cat "$dir/output")"
+    ((try < 1200)) || fail "$script: not held with its helpers ($*) 2 minutes on: $(cat "$dir/output")"
     sleep 0.1
   done
+  helpers_up "$mark" "$@" || fail "$script: held without all its helpers ($*): $(marked "$mark" | tr '\n' ' ')"
   local victim=$script_pid
   [[ $target == group ]] && victim=-$script_pid
   kill -"$signal" -- "$victim" 2>/dev/null ||
-    fail "$script ended before SIG$signal reached it: $(ps -o pid,pgid,args -e | grep -F "$mark" ; cat "$dir/output")"
+    fail "$script ended while held, before SIG$signal reached it: $(cat "$dir/output")"
+  : >"$dir/released"
   wait_for "$script after SIG$signal to end" 600 process_exited "$script_pid"
   for ((try = 0; try < 300; try++)); do
     if pipe_closed && nothing_left; then
@@ -141,7 +185,8 @@ done
 mark=$mark_prefix-terminal-passed
 dir=$work/terminal-passed
 mkdir "$dir"
-(run_terminal) </dev/null >"$dir/output" 2>&1 || fail "the terminal test failed: $(cat "$dir/output")"
+(in_run bash "$tests/terminal/kalvendo_terminal.sh" "${terminal_args[@]}") </dev/null >"$dir/output" 2>&1 ||
+  fail "the terminal test failed: $(cat "$dir/output")"
 for ((try = 0; try < 50; try++)); do
   nothing_left && break
   sleep 0.1

@@ -72,6 +72,15 @@ TEST(ScalerTest, WholeFactorIsTheLargestThatFitsAndAtLeastOne) {
   EXPECT_EQ(WholeFactor(640, 480, 300, 200), 1);
 }
 
+// A window opens at the largest whole factor that fits in 85% of the work
+// area: the full share would be one factor more on each of these.
+TEST(ScalerTest, OpeningFactorLeavesRoomAroundTheWindow) {
+  EXPECT_EQ(OpeningFactor(640, 480, 1280, 1024), 1);   // 1088x870: not 2
+  EXPECT_EQ(OpeningFactor(640, 480, 2560, 1440), 2);   // 2176x1224: not 3
+  EXPECT_EQ(OpeningFactor(640, 480, 3840, 2160), 3);   // 3264x1836: not 4
+  EXPECT_EQ(OpeningFactor(640, 480, 640, 480), 1);     // smaller than the picture: 1x
+}
+
 TEST(ScalerTest, WholeFactorGivesSquareBlocksAndTouchesNothingOutside) {
   // 3x2, every pixel its own colour: a swapped axis or a shifted row shows.
   const std::vector<uint8_t> picture = {1, 2, 3, 4, 5, 6};

@@ -125,6 +125,32 @@ TEST(SurfaceTest, MoveRowsCopiesOverlappingRowsEitherWay) {
   }
 }
 
+// What a back end that keeps the frames it is shown copies of each: the rows
+// asked for (clipped to the grid) and no others, marked as changed.
+TEST(SurfaceTest, CopyRowsTakesOnlyTheRowsAskedFromASurfaceOfTheSameSize) {
+  const struct {
+    int first, last;
+    const char* expected;
+    int dirty_first, dirty_last;
+  } cases[] = {
+      {1, 2, "...\n222\n333\n...\n", 1, 2},
+      {-5, 0, "111\n...\n...\n...\n", 0, 0},
+      {3, 9, "...\n...\n...\n444\n", 3, 3},
+      {2, 1, "...\n...\n...\n...\n", 4, -1},  // none
+  };
+  for (const auto& c : cases) {
+    Surface kept(3, 4);
+    kept.ClearDirty();
+    kept.CopyRows(Rows(3, 4), c.first, c.last);
+    EXPECT_EQ(Picture(kept), c.expected) << "CopyRows(" << c.first << ", " << c.last << ")";
+    EXPECT_EQ(kept.DirtyFirst(), c.dirty_first) << "CopyRows(" << c.first << ", " << c.last << ")";
+    EXPECT_EQ(kept.DirtyLast(), c.dirty_last) << "CopyRows(" << c.first << ", " << c.last << ")";
+  }
+  Surface other(4, 4);
+  other.CopyRows(Rows(3, 4), 0, 3);
+  EXPECT_EQ(Picture(other), "....\n....\n....\n....\n") << "a surface of another size is not copied";
+}
+
 TEST(SurfaceTest, PngRoundTripKeepsEveryIndexInAnIndexedFile) {
   // All sixteen colours, in an asymmetric 7x5 picture.
   Surface surface(7, 5);

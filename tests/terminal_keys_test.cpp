@@ -142,6 +142,13 @@ TEST(TerminalKeysTest, TheWaitEndsAnEscAStringAndNothingElse) {
       {{"\x1b[<0;1", "0;5M3"}, "51"},
       {{"\x1b[M", " !!4"}, "52"},
       {{"\x1b[M !", "!5"}, "53"},
+      // Cut just after its Esc: the Esc is given up on as the key, but the
+      // rest is still no text; an Esc and a '[' typed later are both keys.
+      {{"\x1b", "[?62;22c6"}, "27 54"},
+      {{"\x1b", "[<0;10;5M7"}, "27 55"},
+      {{"\x1b", "[M !!8"}, "27 56"},
+      {{"\x1b", "[", "?9"}, "27 91 63 57"},
+      {{"\x1b", "[a"}, "27 91 97"},
   };
   for (const auto& c : kCases) {
     TerminalKeyDecoder decoder;

@@ -74,15 +74,24 @@ require_tools() {
   ((${#missing[@]} == 0)) || fail "missing tools: ${missing[*]} (bash tools/setup.sh test installs them)"
 }
 
-# wait_for WHAT TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart.
-wait_for() {
-  local what=$1 tries=$2
-  shift 2
-  for ((try = 0; try < tries; try++)); do
+# keep_trying TRIES COMMAND...: runs COMMAND until it succeeds, 0.1 s apart;
+# false once it has given up: after TRIES tries, and never within the first
+# 30 s (a busy machine takes its time to reach a state, and a state that
+# never comes fails the same, only later).
+keep_trying() {
+  local tries=$1 since=$SECONDS try
+  shift
+  for ((try = 0; try < tries || SECONDS - since < 30; try++)); do
     "$@" && return 0
     sleep 0.1
   done
-  fail "gave up waiting for $what"
+  return 1
+}
+# wait_for WHAT TRIES COMMAND...: keeps trying COMMAND; fails if it gives up.
+wait_for() {
+  local what=$1
+  shift
+  keep_trying "$@" || fail "gave up waiting for $what"
 }
 
 # Once a process has ended and been reaped (bash reaps its jobs as soon as
@@ -231,7 +240,8 @@ start_xvfb() {
     : >"$work/display"
     start_helper xvfb Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display"
     xvfb_pid=$helper_pid
-    for ((try = 0; try < 100; try++)); do
+    # A server that runs is waited for: on a busy machine it takes its time.
+    for ((try = 0; try < 600; try++)); do
       if grep -q '^[0-9]\+$' "$work/display"; then
         DISPLAY=":$(head -n 1 "$work/display")"
         export DISPLAY

@@ -161,12 +161,16 @@ window.KalvendoLoad = (() => {
     if (!window.KalvendoPage) load.fail('its file kalvendo-page.js or one it imports did not load', reload);
   });
 
-  // Offline use and installing as an app, registered once the page has its
-  // files, so a first visit downloads each once; pages opened from a file
-  // have none. A new release's worker waits until this page has loaded, so
-  // no load mixes two releases.
+  // Offline use and installing as an app, registered once the page has all
+  // its files (the program and its modules), so a first visit downloads each
+  // once; pages opened from a file have none. A new release's worker waits
+  // until then too, so no load mixes two releases.
   function keepForOffline() {
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    if (document.readyState !== 'complete') {
+      window.addEventListener('load', keepForOffline, {once: true});
+      return;
+    }
     const offer = (worker) => {
       if (worker) worker.postMessage('take over');
     };

@@ -60,15 +60,18 @@ export function openDisplay() {
   return context ? '' : 'this browser gives the page no 2D canvas';
 }
 
+// The canvas's size, and whether it changed (a canvas given a new size is
+// cleared to black).
 export function fitCanvas() {
   const [width, height] = (deviceSize || measuredSize()).map((size) => Math.max(1, size));
-  if (canvas.width !== width || canvas.height !== height) {
+  const cleared = canvas.width !== width || canvas.height !== height;
+  if (cleared) {
     canvas.width = width;
     canvas.height = height;
   }
   fitStrip(canvas);
   takeResize();  // this fit is the one a resize asks for
-  return [width, height];
+  return [width, height, cleared];
 }
 
 // count rows of width pixels (RGBA) at offset in memory, for canvas rows

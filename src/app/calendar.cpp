@@ -15,10 +15,13 @@ void Today(CalendarDate& date) {
   date.Day = static_cast<uint8_t>(now.day);
 }
 
-int DaysInMonth(int month, int year) {
+namespace {
+
+// The one table of the months' lengths; February's by the leap rule given.
+int MonthLength(int month, bool leap_year) {
   switch (month) {
     case 2:
-      return year % 4 == 0 ? 29 : 28;
+      return leap_year ? 29 : 28;
     case 4:
     case 6:
     case 9:
@@ -27,6 +30,14 @@ int DaysInMonth(int month, int year) {
     default:
       return month >= 1 && month <= 12 ? 31 : 0;
   }
+}
+
+}  // namespace
+
+int DaysInMonth(int month, int year) { return MonthLength(month, year % 4 == 0); }
+
+int GregorianDaysInMonth(int month, int year) {
+  return MonthLength(month, year % 4 == 0 && (year % 100 != 0 || year % 400 == 0));
 }
 
 int MostDaysInMonth(int month) { return DaysInMonth(month, 0); }

@@ -22,6 +22,10 @@ void Today(CalendarDate& date);
 int DaysInMonth(int month, int year);
 // The most days the month has in any year (29 for February); 0 outside 1..12.
 int MostDaysInMonth(int month);
+// The days of the month in that year of the Gregorian calendar (no leap day
+// in a century not divisible by 400), for dates the program's calendar is
+// compared with; 0 for a month outside 1..12.
+int GregorianDaysInMonth(int month, int year);
 // One day forward; a day past its month is reduced by the month's length.
 void NextDay(CalendarDate& date);
 void PrevDay(CalendarDate& date);

@@ -43,11 +43,7 @@ std::string Value(int height_px) {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool IsGregorianDate(CalendarDate date) {
-  static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int year = date.Year;
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  if (date.Month < 1 || date.Month > 12 || date.Day < 1) return false;
-  return date.Day <= (date.Month == 2 && leap ? 29 : kLengths[date.Month - 1]);
+  return date.Day >= 1 && date.Day <= GregorianDaysInMonth(date.Month, date.Year);
 }
 
 // Days from 1 March of year 0 of the Gregorian calendar carried back (the

@@ -64,6 +64,17 @@ struct KeptFrame {
     console = frame.console;
     texts = frame.texts;
   }
+  // The same for a back end that keeps every frame it is shown: only the
+  // rows the surface marks as changed since the last one are copied.
+  void KeepChanged(const Frame& frame) {
+    if (frame.surface.Width() != surface.Width() || frame.surface.Height() != surface.Height()) {
+      Keep(frame);
+      return;
+    }
+    surface.CopyRows(frame.surface, frame.surface.DirtyFirst(), frame.surface.DirtyLast());
+    console = frame.console;
+    texts = frame.texts;
+  }
   Frame View() const { return {surface, console, texts}; }
 };
 

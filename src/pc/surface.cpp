@@ -67,6 +67,17 @@ void Surface::Fill(uint8_t colour) {
   MarkRows(0, height_ - 1);
 }
 
+void Surface::CopyRows(const Surface& from, int first, int last) {
+  if (from.width_ != width_ || from.height_ != height_) return;
+  first = std::max(first, 0);
+  last = std::min(last, height_ - 1);
+  if (first > last) return;
+  const size_t at = static_cast<size_t>(first) * width_;
+  std::memcpy(pixels_.data() + at, from.pixels_.data() + at,
+              static_cast<size_t>(last - first + 1) * width_);
+  MarkRows(first, last);
+}
+
 void Surface::MoveRows(int from_y, int to_y, int count) {
   if (count <= 0) return;
   // Only destination rows on the surface are written; source rows off the

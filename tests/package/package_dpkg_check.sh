@@ -17,11 +17,22 @@ run_dir() { compgen -G "$work/tmp/tmp.*/deb" >/dev/null; }
 installed() { grep -qx 'Package: kalvendo' "$(echo "$work"/tmp/tmp.*)/root/var/lib/dpkg/status" 2>/dev/null; }
 logged() { grep -qs ' kalvendo:' "$(echo "$work"/tmp/tmp.*)/dpkg.log"; }
 
+# meanwhile WHAT COMMAND...: waits until COMMAND succeeds while the package
+# test runs (it builds the package three times before it installs it, which
+# takes a busy machine minutes); fails if the test ends first.
+meanwhile() {
+  local what=$1
+  shift
+  ended_or() { "$@" || process_exited "$app_pid"; }
+  wait_for "$what" 6000 ended_or "$@"
+  "$@" || fail "the package test ended before $what"
+}
+
 # What happens to the system's files while the package test runs.
 # Another package installed: dpkg rewrites its database whole, and the log
 # is rotated and written again.
 other_run() {
-  wait_for "the package test to start" 300 run_dir
+  meanwhile "the package test to start" run_dir
   { cat "$status"; printf '%s\n' 'Package: fixture-other' 'Status: install ok installed' \
     'Architecture: all' 'Version: 1.0' 'Description: a package installed meanwhile' ''; } >"$status.new"
   mv "$status.new" "$status"
@@ -31,12 +42,12 @@ other_run() {
 # The test's own dpkg writing to the system's database, as if it had
 # forgotten its root.
 own_status() {
-  wait_for "the package to be installed" 300 installed
+  meanwhile "the package to be installed" installed
   awk -v RS= -v ORS='\n\n' '/(^|\n)Package: kalvendo\n/' "$(echo "$work"/tmp/tmp.*)/root/var/lib/dpkg/status" >>"$status"
 }
 # Or to the system's log.
 own_log() {
-  wait_for "the package's dpkg lines" 300 logged
+  meanwhile "the package's dpkg lines" logged
   cat "$(echo "$work"/tmp/tmp.*)/dpkg.log" >>"$log"
 }
 

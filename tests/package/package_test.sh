@@ -332,14 +332,10 @@ shows_chart() {
  pixels in the chart band: red $red, green $green, blue $blue"
   ((axis >= 600 && above < 100 && red >= 300 && green >= 300 && blue >= 300))
 }
-for ((try = 0; ; try++)); do
-  shows_chart && break
-  if ((try >= 100)); then
-    cp "$work/picture.png" "$PWD/package_test-ACTUAL.png" 2>/dev/null || true
-    fail "the window shows no chart ($mismatch); picture in $PWD/package_test-ACTUAL.png"
-  fi
-  sleep 0.1
-done
+if ! keep_trying 100 shows_chart; then
+  cp "$work/picture.png" "$PWD/package_test-ACTUAL.png" 2>/dev/null || true
+  fail "the window shows no chart ($mismatch); picture in $PWD/package_test-ACTUAL.png"
+fi
 rm -f "$PWD/package_test-ACTUAL.png"
 
 # Esc at the blinking prompt ends the program with status 0.

@@ -22,7 +22,9 @@ source "$(dirname "$0")/../xvfb_common.sh"
 require_tools sway swaymsg wtype grim xdotool tmux python3 timeout
 
 today='2026-12-22 10:00:00'
+# The desktop entry's id, which docks match the window's app id with.
 app_id=org.example.kalvendo
+[[ -f $(dirname "$0")/../../packaging/$app_id.desktop ]] || fail "no desktop entry $app_id.desktop"
 # sway's own directory, which its user must reach through ours.
 chmod 711 "$work"
 sway_dir=$work/sway
@@ -229,8 +231,11 @@ cases=(
 for entry in "${cases[@]}"; do
   IFS='|' read -r name runtime display more says <<<"$entry"
   environment=(-u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$display" HOME="$home" $more)
-  # Without a terminal: the reason, and the program goes on in text mode.
-  timeout 30 env "${environment[@]}" "$kalvendo" </dev/null >"$work/$name.out" 2>&1 || true
+  # Without a terminal: the reason, and the program goes on in text mode,
+  # which ends at once on the input's end.
+  status=0
+  timeout 30 env "${environment[@]}" "$kalvendo" </dev/null >"$work/$name.out" 2>&1 || status=$?
+  ((status != 124)) || fail "$name: without a terminal the program still ran after 30 s"
   grep -qF -- "$says" "$work/$name.out" ||
     fail "$name: without a terminal the program did not say \"$says\": $(head -n 3 "$work/$name.out")"
   # In a terminal: the program's first question there.

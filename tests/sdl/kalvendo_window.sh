@@ -5,7 +5,9 @@
 # 1366x768, F11 fullscreen filling 1024x768 sharply with the golden pass,
 # PrintScreen writing that pass as a PNG, Ctrl+Insert
 # putting the report on the clipboard, Shift+Insert typing a pasted year and
-# F11 back to the window; with no window manager (a kiosk), Alt+Enter
+# F11 back to the window; F11 in bursts and held; window managers killed,
+# started and restarted in full screen, F11 always giving the window's own
+# size back; with no window manager (a kiosk), Alt+Enter
 # fullscreen, a screenshot that cannot be written and the pointer hidden
 # while typing, and a fullscreen request that nobody carries out; and the
 # window system going away under the program.
@@ -23,7 +25,7 @@ golden_dir=$6
 
 source "$(dirname "$0")/../xvfb_common.sh"
 
-require_tools Xvfb openbox xdotool xclip xwininfo xprop setxkbmap xwd convert timeout unshare fiu-run
+require_tools Xvfb openbox xdotool xclip xwininfo xprop xev setxkbmap xwd convert timeout unshare fiu-run
 
 # start_app NAME HOME [COMMAND-PREFIX...]: starts the program with that
 # home directory and waits for its window.
@@ -271,13 +273,46 @@ press BackSpace BackSpace BackSpace BackSpace
 own_clipboard printf '1705'
 press ctrl+v
 wait_for "Ctrl+V's paste" 30 typed_is " 1705"
-# A burst of F11 ends where it began, and F11 still toggles between the
-# window's own size and the screen's.
+# A burst of F11 (a press's release and the next press in the same
+# millisecond, which SDL takes for the keyboard's repeat) toggles at every
+# press: 200 end where they began, 3 in full screen; and F11 still toggles
+# between the window's own size and the screen's.
 windowed=$(geometry)
-bounded 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq 200))
-sleep 1
-[[ $(geometry) == 1366x768+0+0 ]] && press F11
-expect_geometry "$windowed" "F11 after a burst of 200"
+# burst_of N: N presses of F11, all handled once the copy that follows is.
+burst_of() {
+  own_clipboard printf 'before the burst'
+  bounded 60 xdotool key --delay 1 $(printf 'F11 %.0s' $(seq "$1"))
+  wait_for "the burst of $1 to be handled" 30 typed_is " 1705"
+}
+burst_of 200
+geometry_is "$windowed" || fail "a burst of 200 F11 left the window $(geometry), not $windowed"
+burst_of 3
+expect_geometry 1366x768+0+0 "a burst of 3 F11"
+press F11
+expect_geometry "$windowed" "F11 after a burst of 3"
+# F11 held for 1.5 s, which the server repeats after 0.66 s (xset's
+# default): one press, so one change of size, as xev sees the window's.
+own_clipboard printf 'before the hold'
+start_helper xev xev -id "$window" -event structure -event property -event keyboard
+xev_pid=$helper_pid
+xev_sees_window() {
+  xprop -id "$window" -f KALVENDO_TEST 8s -set KALVENDO_TEST x
+  grep -q 'atom 0x[0-9a-f]* (KALVENDO_TEST)' "$work/xev.log"
+}
+wait_for "xev to watch the window" 50 xev_sees_window
+bounded 10 xdotool keydown F11 || fail "xdotool could not hold F11"
+sleep 1.5
+bounded 10 xdotool keyup F11 || fail "xdotool could not let F11 go"
+wait_for "the held F11 to be handled" 30 typed_is " 1705"
+stop_helper "$xev_pid"
+presses=$(grep -A 2 '^KeyPress event' "$work/xev.log" | grep -c 'keysym 0x[0-9a-f]*, F11)') || true
+((presses >= 3)) || fail "the server did not repeat the held F11 ($presses presses)"
+sizes=$(grep -o 'width [0-9]*, height [0-9]*' "$work/xev.log" | uniq | tr '\n' ' ')
+[[ $sizes == "width 1366, height 768 " ]] ||
+  fail "F11 held for 1.5 s made the window these sizes: $sizes"
+rm "$work/xev.log"
+press F11
+expect_geometry "$windowed" "F11 after a held F11"
 press F11
 expect_geometry 1366x768+0+0 "F11 after a burst"
 press F11
@@ -286,12 +321,24 @@ bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
 stop_x
 
-# --- Openbox as it comes (its own configuration) is killed in fullscreen:
-# F11 still gives the window back and fills the screen again.
+# --- Openbox as it comes (its own configuration) is killed in full screen,
+# others start in its place and one restarts: whatever the window manager
+# did meanwhile, F11 gives the window its own size back and fills the screen
+# again.
 start_xvfb 1366x768x24
-start_helper openbox env HOME="$work" openbox --startup "touch $work/stock-ready"
-wm_pid=$helper_pid
-wait_for "openbox to start" 100 test -e "$work/stock-ready"
+# stock_openbox: openbox with its own configuration; sets wm_pid.
+stock_openbox() {
+  rm -f "$work/stock-ready"
+  start_helper openbox env HOME="$work" openbox --startup "touch $work/stock-ready"
+  wm_pid=$helper_pid
+  wait_for "openbox to start" 100 test -e "$work/stock-ready"
+}
+kill_wm() {
+  send_signal KILL "$wm_pid"
+  stop_helper "$wm_pid"
+  wm_pid=
+}
+stock_openbox
 home=$work/stock
 mkdir -p "$home/Pictures"
 start_app wm_killed "$home"
@@ -301,9 +348,7 @@ wait_for "Ctrl+F5 to write a PNG" 50 saved_one '*'
 wait_for "the title to say what Ctrl+F5 saved" 30 title_is "Kalvendo: saved $(shots '*')"
 press F11
 expect_geometry 1366x768+0+0 "F11 under openbox"
-send_signal KILL "$wm_pid"
-stop_helper "$wm_pid"
-wm_pid=
+kill_wm
 # Nobody gives the focus now; the person clicks the window (focus it).
 refocused_f11() {
   bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
@@ -315,9 +360,119 @@ refocused_f11
 expect_geometry 1366x768+0+0 "F11 again after openbox was killed"
 refocused_f11
 expect_geometry "640x480+*" "F11 a third time after openbox was killed"
+window_hex=$(printf '0x%x' "$window")
+# listed: the window manager lists the window, managing it.
+listed() { xprop -root _NET_CLIENT_LIST | grep -qi "[# ,]$window_hex\b"; }
+# Another starts with the window at its own size, the killed one's word that
+# it is full screen still on it.
+stock_openbox
+wait_for "openbox to manage the window" 100 listed
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 under an openbox started after a killed one"
+refocused_f11
+expect_geometry "640x480+*" "F11 back under that openbox"
+# A window manager starts while the window fills the screen by itself (and
+# openbox takes a window of the screen's size for a full screen one).
+kill_wm
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 with no window manager"
+stock_openbox
+wait_for "openbox to manage the window" 100 listed
+refocused_f11
+expect_geometry "640x480+*" "F11 under an openbox started in full screen"
+# Openbox's full screen, its openbox killed and another started: the new
+# one keeps the window full screen but never knew its size.
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 under that openbox"
+kill_wm
+stock_openbox
+wait_for "openbox to manage the window" 100 listed
+refocused_f11
+expect_geometry "640x480+*" "F11 after one openbox took over from a killed one"
+# openbox --restart in full screen. The restarted openbox gives the window
+# its own size back or keeps it full screen (SDL asks for that again as the
+# window shows), which SDL cannot tell; either way F11 goes to the other.
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 before openbox restarts"
+# Which openbox set its theme, removed before, and lists the window: the
+# restarted one, managing it.
+xprop -root -remove _OB_THEME
+bounded 20 env HOME="$work" openbox --restart || fail "openbox --restart failed"
+managed_again() { xprop -root _OB_THEME | grep -q ' = ' && listed; }
+wait_for "the restarted openbox to manage the window" 100 managed_again
+# The program has read what the restart did once it answers a copy.
+bounded 10 xdotool windowfocus --sync "$window" || fail "could not focus the window"
+own_clipboard printf 'before the restart'
+wait_for "the program to answer after the restart" 30 typed_is ""
+wm_full() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+full_now() { wm_full && geometry_is 1366x768+0+0; }
+windowed_now() { ! wm_full && geometry_is "640x480+*"; }
+settled() { full_now || windowed_now; }
+wait_for "the window to settle after openbox --restart ($(geometry))" 50 settled
+if full_now; then
+  refocused_f11
+  expect_geometry "640x480+*" "F11 after openbox --restart kept the full screen"
+else
+  refocused_f11
+  expect_geometry 1366x768+0+0 "F11 after openbox --restart gave the window back"
+  refocused_f11
+  expect_geometry "640x480+*" "F11 again after openbox --restart"
+fi
+refocused_f11
+expect_geometry 1366x768+0+0 "F11 once more after openbox --restart"
+refocused_f11
+expect_geometry "640x480+*" "F11 last after openbox --restart"
 bounded 20 "$close_window" "$window" || fail "could not close the window"
 finish_app
+[[ $status == 0 ]] || fail "the run with window managers swapped ended with status $status"
 stop_x
+
+# --- 4:3 and 5:4 screens with no window manager: in full screen the
+# picture takes the screen's width, and what PrintScreen did shows only where
+# no picture row is (nowhere at 1024x768, 1280x1024 leaves 32 rows above the
+# picture), for as long as the title says it.
+# notice_on SCREEN PICTURE-RECT NOTICE-RECT|none
+notice_on() {
+  local screen=$1 rect=$2 margin=$3 name=notice_$1 taken=0 lit=0 differ
+  start_xvfb "${screen}x24"
+  home=$work/$name
+  mkdir -p "$home/Pictures"
+  start_app "$name" "$home"
+  press Print
+  wait_for "$screen: PrintScreen to write a PNG" 50 saved_one '*'
+  mv "$(shots '*')" "$work/$name.png"
+  press alt+Return
+  expect_geometry "$screen+0+0" "Alt+Enter on a $screen screen"
+  expect_sharp shoot_screen "$work/$name.png" "$rect"
+  capture_screen "$work/before.png" "$rect" 2>>"$work/import.log"
+  press Print
+  wait_for "$screen: the title to say what was saved" 30 title_matches '^Kalvendo: saved '
+  for ((try = 0; try < 100; try++)); do
+    capture_screen "$work/during.png" 2>>"$work/import.log" || fail "$screen: no screenshot"
+    # Only a screen taken while the title still says it counts.
+    title_matches '^Kalvendo: saved ' || break
+    taken=$((taken + 1))
+    convert "$work/during.png" -crop "$rect" +repage "$work/picture.png"
+    differ=$(compare -metric AE "$work/before.png" "$work/picture.png" null: 2>&1) || true
+    # (The blinking cursor may differ: a few pixels.)
+    [[ $differ =~ ^[0-9]+$ ]] && ((differ <= 128)) || {
+      cp "$work/during.png" "$PWD/kalvendo_window-ACTUAL.png"
+      fail "$screen: the notice covers the picture ($differ pixels; see $PWD/kalvendo_window-ACTUAL.png)"
+    }
+    if [[ $margin != none ]] &&
+      [[ $(convert "$work/during.png" -crop "$margin" +repage -format '%[fx:maxima.r>0.9]' info:) == 1 ]]; then
+      lit=1
+    fi
+  done
+  ((taken > 0)) || fail "$screen: the notice went before a screenshot of it"
+  [[ $margin == none ]] || ((lit)) || fail "$screen: no notice in $margin"
+  bounded 20 "$close_window" "$window" || fail "could not close the window"
+  finish_app
+  [[ $status == 0 ]] || fail "the $screen run ended with status $status"
+  stop_x
+}
+notice_on 1024x768 1024x768+0+0 none
+notice_on 1280x1024 1280x960+0+32 1280x32+0+0
 
 # --- A full disk: PrintScreen says why, and leaves no partial file. Where
 # the system allows new user namespaces, in the program's own mount of a

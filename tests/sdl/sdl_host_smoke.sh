@@ -117,11 +117,8 @@ shows_picture() {
 # expect_picture WHAT: retries while the window is still being drawn.
 expect_picture() {
   mismatch=
-  for ((try = 0; try < 50; try++)); do
-    shows_picture && { rm -f "$PWD/sdl_host_smoke-ACTUAL.png"; return 0; }
-    sleep 0.1
-  done
-  fail "the picture $1: $mismatch"
+  keep_trying 50 shows_picture || fail "the picture $1: $mismatch"
+  rm -f "$PWD/sdl_host_smoke-ACTUAL.png"
 }
 
 expect_picture "at 1x"
@@ -180,15 +177,20 @@ press_keys "${keys[@]}" || fail "xdotool could not type"
 setxkbmap -layout us,ru
 press_keys "${cyrillic_keys[@]}" || fail "xdotool could not type on the Russian layout"
 expected_lines=$(wc -l <<<"$expected_keys")
-for ((try = 0; try < 100; try++)); do
-  (($(wc -l <"$work/keys.out") >= expected_lines)) && break
-  sleep 0.1
-done
+all_keys_in() { (($(wc -l <"$work/keys.out") >= expected_lines)); }
+keep_trying 100 all_keys_in || true  # what did come is shown below
 [[ $(cat "$work/keys.out") == "$expected_keys" ]] ||
   fail "keys: expected
 $expected_keys
 got
 $(cat "$work/keys.out")"
+
+# --- A drag over the window from a program that has quit (its window gone)
+# changes nothing: the answer to it fails, and the program goes on.
+bounded 20 "$close_window" --gone-drag "$window" || fail "could not start a drag over the window"
+bounded 20 xdotool key a || fail "xdotool could not type after the drag"
+last_key_is() { [[ $(tail -n 1 "$work/keys.out") == "key 97" ]]; }
+wait_for "a key after a drag from a program that has quit" 100 last_key_is
 
 # --- Closing the window ends the program with status 0.
 bounded 20 "$close_window" "$window" || fail "could not ask the window to close"

@@ -2,7 +2,10 @@
 // WM_DELETE_WINDOW message (this xdotool has no "windowclose"). Fails when
 // the window does not take that message, since then no user could close it.
 // With --destroy it destroys the window instead, as a misbehaving client
-// may (xdotool's windowkill kills the client's connection instead).
+// may (xdotool's windowkill kills the client's connection instead). With
+// --gone-drag it starts a drag over the window from a window of its own
+// that is already gone, as a drag source that quit does: the answer to it
+// fails, and must harm nothing.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -11,9 +14,10 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
-  const bool destroy = argc == 3 && std::string_view(argv[1]) == "--destroy";
-  if (argc != 2 && !destroy) {
-    std::fprintf(stderr, "usage: x11_close_window [--destroy] WINDOW-ID\n");
+  const std::string_view option = argc == 3 ? argv[1] : "";
+  const bool destroy = option == "--destroy", gone_drag = option == "--gone-drag";
+  if (argc != 2 && !destroy && !gone_drag) {
+    std::fprintf(stderr, "usage: x11_close_window [--destroy | --gone-drag] WINDOW-ID\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -24,6 +28,28 @@ int main(int argc, char** argv) {
   const Window window = std::strtoul(argv[argc - 1], nullptr, 0);
   if (destroy) {
     XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+  }
+  if (gone_drag) {
+    const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, source);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(source);
+    event.xclient.message_type = XInternAtom(display, "XdndEnter", False);
+    event.xclient.data.l[1] = 5L << 24;  // protocol version 5, three types at most
+    event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "text/uri-list", False));
+    XSendEvent(display, window, False, NoEventMask, &event);
+    event.xclient.message_type = XInternAtom(display, "XdndPosition", False);
+    event.xclient.data.l[1] = 0;
+    event.xclient.data.l[2] = 10 << 16 | 10;  // the root's point 10,10
+    event.xclient.data.l[3] = CurrentTime;
+    event.xclient.data.l[4] = static_cast<long>(XInternAtom(display, "XdndActionCopy", False));
+    XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
     XCloseDisplay(display);
     return 0;

@@ -8,11 +8,17 @@
 //   slow     a terminal on a slow link, that reads 200 bytes a second: at
 //            the blinking prompt the program must not fall behind it, so the
 //            Esc's leave sequence comes within 3 s (600 bytes) of the Esc.
+//   late     the terminal answers the program's question at start only after
+//            the program stopped waiting for it, its Esc apart from the rest:
+//            neither is typed (the year typed before it is kept).
+//   split    at the blinking prompt, an answer's Esc comes apart from its
+//            rest: it is not the Esc key (the program goes on), and Esc
+//            pressed after it still ends the program.
 //   KOI8-R, IBM866  in a locale of that set (LC_ALL and LOCPATH as given):
 //            the screen arrives in it, with the chart's blocks, and н typed
 //            in it answers yes.
 //
-// usage: hostile_pty KALVENDO stalled|grows|slow|KOI8-R|IBM866
+// usage: hostile_pty KALVENDO stalled|grows|slow|late|split|KOI8-R|IBM866
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -94,6 +100,27 @@ struct Pty {
     }
     return false;
   }
+  // Reads (and answers) until `what` comes after offset `from`, at most ms
+  // milliseconds; true if it came.
+  bool ReadUntil(const std::string& what, size_t from, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (out.find(what, from) == std::string::npos) {
+      if (Clock::now() >= end) return false;
+      ReadFor(20);
+    }
+    return true;
+  }
+  bool Type(const std::string& bytes) {
+    return write(master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+  // An answer to the device attributes with its Esc alone in a read of its
+  // own, its rest well after the program's wait for a sequence's rest.
+  bool AnswerSplit() {
+    if (!Type("\x1b")) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return Type("[?62;22c");
+  }
+  bool Running() const { return waitpid(child, nullptr, WNOHANG) == 0; }
   void Resize(int columns, int rows, int width_px, int height_px) {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
                  static_cast<unsigned short>(width_px), static_cast<unsigned short>(height_px)};
@@ -221,6 +248,64 @@ int Slow(const char* kalvendo) {
   return 0;
 }
 
+int Late(const char* kalvendo) {
+  Pty pty;  // answers nothing by itself
+  termios before{};
+  if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
+  // Drawn once the program gave up on the answer.
+  if (!pty.ReadUntil("Введите год своего рождения:", 0, 5000)) return Fail("no first question");
+  size_t from = pty.out.size();
+  // (The line editor shows each key as it comes: the last one is enough.)
+  if (!pty.Type("1975") || !pty.ReadUntil("5", from, 3000)) return Fail("1975 not shown");
+  from = pty.out.size();
+  if (!pty.AnswerSplit() || !pty.Type("\r")) return Fail("cannot type");
+  if (!pty.ReadUntil("Введите дату своего рождения", from, 3000))
+    return Fail("the year was not taken: the late answer's Esc was read as the Esc key");
+  if (pty.out.find("62;22c", from) != std::string::npos)
+    return Fail("the late answer was typed as text");
+  std::printf("PASS: a late answer cut after its Esc is neither a key nor text\n");
+  return 0;
+}
+
+int Split(const char* kalvendo) {
+  Pty pty;
+  pty.plain = true;
+  termios before{};
+  if (!Start(pty, kalvendo, {25, 80, 0, 0}, before)) return Fail("no pseudo-terminal");
+  const std::pair<const char*, const char*> steps[] = {
+      {"", "Введите год своего рождения:"},
+      {"1975\r", "Введите дату своего рождения"},
+      {"17/11\r", "[y/n]"},
+      {"\xd0\xbd", "Press any key"}};
+  for (const auto& [keys, then] : steps) {
+    const size_t from = pty.out.size();
+    if (!pty.Type(keys) || !pty.ReadUntil(then, from, 5000))
+      return Fail(std::string("no \"") + then + "\"");
+  }
+  // From here the test answers, the first question with the blink cut.
+  pty.plain = false;
+  const size_t from = pty.out.size();
+  if (!pty.ReadUntil("\x1b[c", from, 3000)) return Fail("the blink asks nothing");
+  if (!pty.AnswerSplit()) return Fail("cannot answer");
+  // Answered: the next blink's question comes a second later.
+  const size_t answered = pty.out.size();
+  const bool asked_again = pty.ReadUntil("\x1b[c", answered, 4000);
+  constexpr char kLeave[] = "\x1b[?1049l";
+  if (pty.out.find(kLeave, from) != std::string::npos || !pty.Running())
+    return Fail("the answer's Esc ended the program");
+  if (!asked_again) return Fail("no question after the answer");
+  pty.plain = true;
+  const size_t at_esc = pty.out.size();
+  if (!pty.Type("\x1b") || !pty.ReadUntil(kLeave, at_esc, 3000))
+    return Fail("Esc after the answer did not end the program");
+  int status = 0;
+  if (waitpid(pty.child, &status, 0) != pty.child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return Fail("Esc did not end the program with 0 (status " + std::to_string(status) + ")");
+  pty.child = -1;
+  std::printf("PASS: an answer cut after its Esc at the prompt is not the Esc key\n");
+  return 0;
+}
+
 // What an eight-bit set's terminal gets and types.
 struct EightBitSet {
   const char* name;
@@ -265,12 +350,14 @@ int EightBit(const char* kalvendo, const EightBitSet& set) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|slow|KOI8-R|IBM866\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KALVENDO stalled|grows|slow|late|split|KOI8-R|IBM866\n", argv[0]);
     return 2;
   }
   if (std::strcmp(argv[2], "stalled") == 0) return Stalled(argv[1]);
   if (std::strcmp(argv[2], "grows") == 0) return Grows(argv[1]);
   if (std::strcmp(argv[2], "slow") == 0) return Slow(argv[1]);
+  if (std::strcmp(argv[2], "late") == 0) return Late(argv[1]);
+  if (std::strcmp(argv[2], "split") == 0) return Split(argv[1]);
   for (const EightBitSet& set : kEightBitSets) {
     if (std::strcmp(argv[2], set.name) == 0) return EightBit(argv[1], set);
   }

@@ -174,6 +174,22 @@ start_app mouse 80 25 "printf '\\033[?1000h\\033[?1003h\\033[?1006h'; "
 wait_screen mouse "Введите год своего рождения:"
 [[ $(tmx display -p -t mouse '#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}') == 000 ]] ||
   fail "mouse: reporting left on: $(tmx display -p -t mouse 'any #{mouse_any_flag} all #{mouse_all_flag} sgr #{mouse_sgr_flag}')"
+# Mouse reports that come all the same (X10's press, SGR's) are no text,
+# and a paste holding its own end mark and a Ctrl+C is pasted text to its
+# last mark: the program goes on, and the Ctrl+C typed after it ends it.
+tmx send-keys -t mouse -H 1b 5b 4d 20 21 21
+tmx send-keys -t mouse -H 1b 5b 3c 30 3b 31 30 3b 35 4d
+type_bytes mouse "19"
+wait_screen mouse "Введите год своего рождения: 19"
+year_line() { screen_text mouse | grep "Введите год" | sed 's/ *$//'; }
+[[ $(year_line) == "Введите год своего рождения: 19" ]] || fail "mouse: reports typed as text: $(year_line)"
+tmx set-buffer -b paste "$(printf '75\033[201~\003')"
+tmx paste-buffer -p -b paste -t mouse
+wait_screen mouse "Введите год своего рождения: 1975[201~"
+# A key after it is still read: the program did not take the Ctrl+C.
+press mouse BSpace
+wait_for "Backspace after the paste" 100 eval '[[ $(year_line) == "Введите год своего рождения: 1975[201" ]]'
+ended mouse && fail "mouse: the pasted Ctrl+C ended the program"
 press mouse C-c
 finish_app mouse 255
 

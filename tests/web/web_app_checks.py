@@ -154,6 +154,11 @@ CACHED_FILES = """(caches.keys().then((names) => Promise.all(names.map((name) =>
     .then((cache) => cache.keys()).then((keys) => name + ' ' + keys.length))))
     .then((names) => { window.cachedFiles = names.join(); }), window.cachedFiles)"""
 
+NEW_WORKER_SETTLED = """(navigator.serviceWorker.getRegistration().then((registration) => {
+    window.settled = !registration.installing && (registration.waiting !== null ||
+        (registration.active.state === 'activated' && navigator.serviceWorker.controller === registration.active));
+    }), window.settled)"""
+
 
 def new_release_cached(driver, origin, count):
     """True once the cache of the release deploy_next_release makes holds all count files."""
@@ -241,6 +246,8 @@ def installs_updates_and_works_offline(test, page_dir, work):
             if time.monotonic() > deadline:
                 raise Failure("the new release's worker did not fill its cache")
             time.sleep(0.1)
+        # Installed: waiting, or (were it to take over at once) active and this page's.
+        wait_for(driver, "the new release's worker installed", NEW_WORKER_SETTLED)
         driver.execute_script("window.appendProgram();")
         wait_for(driver, "the page on the first load after the release",
                  f"{PAGE_LOADED} && KalvendoPage.state === 'running'")

@@ -145,9 +145,10 @@ def _die_with_parent():
 
 
 @contextlib.contextmanager
-def browser(width=1280, height=1000, pixel_ratio=1):
+def browser(width=1280, height=1000, pixel_ratio=1, gpu=False):
     """Headless chromium with a fresh profile and a viewport of width x height CSS pixels, on a
-    screen of pixel_ratio device pixels per CSS pixel."""
+    screen of pixel_ratio device pixels per CSS pixel; with gpu, composited on a GPU process as
+    users' browsers are (SwiftShader's software GPU here), else with no GPU at all."""
     profile = tempfile.mkdtemp(prefix="kalvendo-chromium-")
     # chromium dies with chromedriver, and chromedriver with this process.
     launcher = os.path.join(profile, "chromium")
@@ -156,8 +157,9 @@ def browser(width=1280, height=1000, pixel_ratio=1):
     os.chmod(launcher, 0o755)
     options = webdriver.ChromeOptions()
     options.binary_location = launcher
-    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--disable-extensions",
+    gpu_flags = ("--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist")
+    for flag in ("--headless", *(gpu_flags if gpu else ("--disable-gpu",)), "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
                  "--disable-dev-shm-usage", f"--user-data-dir={os.path.join(profile, 'data')}", f"--window-size={width},{height}"):
         options.add_argument(flag)
     if pixel_ratio != 1:

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine, in a scratch prefix: "/S" installs
+# The Windows packages under Wine, in a scratch prefix: "/S" installs
 # silently for the person alone; the Start-menu shortcut names the installed
 # program, which answers --version; the uninstaller that Apps & features
 # lists (its QuietUninstallString) removes every file and registry key the
-# install made.
+# install made. The portable zip's program runs from a folder of its own
+# with nothing beside it, as it needs only Windows' own DLLs; it is a GUI
+# program (Explorer opens no console window for it) with the icon at 16 to
+# 256 pixels, the version Explorer's properties show and a manifest that
+# makes it per-monitor DPI aware.
 #
-#   installer_test.sh SETUP.exe shortcut_target.exe VERSION
+#   installer_test.sh SETUP.exe shortcut_target.exe VERSION ZIP
 set -euo pipefail
 source "$(dirname "$0")/../xvfb_common.sh"
 source "$(dirname "$0")/wine_common.sh"
-setup=$1 shortcut_target=$2 version=$3
+require_tools python3 x86_64-w64-mingw32-objdump wrestool icotool iconv
+setup=$1 shortcut_target=$2 version=$3 zip=$4
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kalvendo'
 
 # snapshot NAME: the prefix's files (less the temporary folders: the
@@ -70,4 +75,45 @@ diff "$work/before.files" "$work/after.files" >"$work/files.log" ||
   fail "the uninstall left files (or removed others), see files.log"
 diff "$work/before.keys" "$work/after.keys" >"$work/keys.log" ||
   fail "the uninstall left registry keys (or removed others), see keys.log"
-echo "installed, ran '$target --version', uninstalled without a trace"
+
+# --- The zip: unpacked into a new folder, its program answers --version;
+# each DLL it names is one of the system's own (Wine's stand-ins in
+# system32), none that would have to come with it.
+portable=$work/portable
+python3 -m zipfile -e "$zip" "$portable"
+[[ $(cd "$portable" && LC_ALL=C ls) == $'LICENSE.txt\nNOTICE.txt\nkalvendo.exe' ]] ||
+  fail "the zip holds $(cd "$portable" && ls | tr '\n' ' '), not kalvendo.exe and its notices"
+wine_run "$work/portable.out" "$work/portable.err" "$portable/kalvendo.exe" --version
+((status == 0)) || fail "the zip's program's --version exited with $status"
+[[ $(head -n 1 "$work/portable.out" | tr -d '\r') == "Kalvendo $version" ]] ||
+  fail "the zip's program's --version says '$(head -n 1 "$work/portable.out")'"
+x86_64-w64-mingw32-objdump -p "$portable/kalvendo.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' >"$work/dlls"
+[[ -s $work/dlls ]] || fail "objdump found no DLLs the program uses"
+while read -r dll; do
+  [[ -n $(find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$dll") ]] ||
+    fail "the program needs $dll, which is not one of Windows' own"
+done <"$work/dlls"
+subsystem=$(x86_64-w64-mingw32-objdump -p "$portable/kalvendo.exe" | sed -n 's/^Subsystem[[:space:]]*//p')
+[[ $subsystem == 00000002* ]] ||
+  fail "the program is not a Windows GUI program: a console window would open with it"
+wrestool -x --type=group_icon "$portable/kalvendo.exe" >"$work/icon.ico" 2>"$work/wrestool.err" ||
+  fail "the program has no icon"
+sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | paste -sd' ')
+[[ $sizes == "16x16 32x32 48x48 64x64 128x128 256x256" ]] || fail "the program's icon has the sizes $sizes"
+# The version resource's strings, name and value in turn.
+version_strings=$(wrestool -x --raw --type=version "$portable/kalvendo.exe" 2>>"$work/wrestool.err" |
+  iconv -f UTF-16LE -t UTF-8 2>/dev/null | tr '\0' '\n' | tr -c '[:print:]\n' '\n' | grep -v '^$' |
+  paste -sd'|')
+for pair in "ProductName|Kalvendo" "ProductVersion|$version" "FileVersion|$version" \
+  "FileDescription|Kalvendo biorhythm calculator" "OriginalFilename|kalvendo.exe"; do
+  [[ "|$version_strings|" == *"|$pair|"* ]] || fail "the version resource lacks $pair: $version_strings"
+done
+# Its manifest: Windows leaves its pixels alone on a high-DPI monitor (the
+# program scales them itself, sharp) and asks for no administrator.
+manifest=$(wrestool -x --raw --type=24 "$portable/kalvendo.exe" 2>>"$work/wrestool.err" | tr -d '\r\n')
+[[ $manifest == *'>PerMonitorV2, PerMonitor</dpiAwareness>'* ]] ||
+  fail "the program's manifest does not make it per-monitor DPI aware"
+[[ $manifest == *'requestedExecutionLevel level="asInvoker"'* ]] ||
+  fail "the program's manifest asks for more than the person's own rights"
+echo "installed, ran '$target --version', uninstalled without a trace; the zip's program runs alone"
+

@@ -1,8 +1,10 @@
 # Shared by the tests that run the Windows build under Wine: a scratch
-# prefix inside the test's own directory (the person's ~/.wine is never
-# touched), a persistent wine server for that prefix only, and its end with
-# the test on every way out. Sourced after tests/xvfb_common.sh, whose
-# scratch directory, failure report and exit trap it uses.
+# prefix inside the test's own directory in the build tree (ctest runs each
+# test there; the person's ~/.wine is never touched), a persistent wine
+# server for that prefix only, and its end with the test on every way out,
+# the prefix removed. Sourced after tests/xvfb_common.sh, whose failure
+# report and exit trap it uses; KALVENDO_WINE_DIR names another folder for
+# the prefix.
 #
 # The wine server stays up while the test runs, so each Wine program does not
 # start one anew, but only for a while once no program of the prefix is left:
@@ -12,14 +14,15 @@
 
 require_tools wine wineserver timeout
 
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+wine_dir=$(mktemp -d "${KALVENDO_WINE_DIR:-$PWD}/wine.XXXXXX")
+export WINEPREFIX=$wine_dir/prefix WINEARCH=win64 WINEDEBUG=-all
 # No window of Wine's on the person's desktop: a test that needs a display
 # starts its own (start_xvfb) after sourcing this.
 unset DISPLAY WAYLAND_DISPLAY
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 # Wine's own notion of home; its prefix lives in the test's directory anyway.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache
+export HOME=$wine_dir/home XDG_CONFIG_HOME=$wine_dir/home/.config
+export XDG_DATA_HOME=$wine_dir/home/.local/share XDG_CACHE_HOME=$wine_dir/home/.cache
 mkdir -p "$HOME"
 wine_server_started=
 
@@ -29,6 +32,7 @@ wine_limit=${KALVENDO_WINE_TIMEOUT:-240}
 on_cleanup() {
   if declare -F on_wine_cleanup >/dev/null; then on_wine_cleanup || true; fi
   stop_wine
+  rm -rf "$wine_dir"
 }
 
 # stop_wine: ends every Wine process of the prefix (and its server).

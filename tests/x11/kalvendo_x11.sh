@@ -67,11 +67,7 @@ compare_screen() {
 }
 # expect_golden GOLDEN: waits for the window to show it, then ends the run with Esc.
 expect_golden() {
-  for ((try = 0; try < 50; try++)); do
-    compare_screen "$1" && break
-    sleep 0.2
-  done
-  if ! compare_screen "$1"; then
+  if ! keep_trying 50 compare_screen "$1"; then
     cp "$work/x11-ACTUAL.png" "$PWD/kalvendo_x11-ACTUAL.png" 2>/dev/null || true
     fail "the window does not show the golden $1: $(cat "$work/compare.err") (see $PWD/kalvendo_x11-ACTUAL.png)"
   fi

@@ -18,21 +18,12 @@ namespace kalvendo::hosts {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-std::string Narrow(const wchar_t* wide) {
-  return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide)));
-}
-
 std::string SystemReason(DWORD error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = length > 0 && text != nullptr ? Narrow(text) : std::string();
+  std::string reason = length > 0 && text != nullptr ? WideToUtf8(text) : std::string();
   if (text != nullptr) LocalFree(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                              reason.back() == ' ' || reason.back() == '.')) {
@@ -48,12 +39,12 @@ std::string PicturesDirectory() {
   std::string dir;
   if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &folder) == S_OK &&
       folder != nullptr) {
-    dir = Narrow(folder);
+    dir = WideToUtf8(folder);
   }
   CoTaskMemFree(folder);
   if (!dir.empty()) return dir;
   const wchar_t* profile = _wgetenv(L"USERPROFILE");
-  return profile != nullptr && *profile != L'\0' ? Narrow(profile) : std::string(".");
+  return profile != nullptr && *profile != L'\0' ? WideToUtf8(profile) : std::string(".");
 }
 
 std::tm LocalTime(std::time_t when) {
@@ -63,7 +54,7 @@ std::tm LocalTime(std::time_t when) {
 }
 
 NewFile CreateNewFile(const std::string& path, std::FILE*& file, std::string& why) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Utf8ToWide(path);
   const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -85,8 +76,10 @@ NewFile CreateNewFile(const std::string& path, std::FILE*& file, std::string& wh
   return NewFile::kFailed;
 }
 
-std::FILE* OpenForWriting(const std::string& path) { return _wfopen(Wide(path).c_str(), L"wb"); }
+std::FILE* OpenForWriting(const std::string& path) {
+  return _wfopen(Utf8ToWide(path).c_str(), L"wb");
+}
 
-void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(Utf8ToWide(path).c_str()); }
 
 }  // namespace kalvendo::hosts

@@ -7,17 +7,42 @@
 
 namespace kalvendo::hosts {
 
+namespace {
+
+// The fewest characters a line beside the picture must hold.
+constexpr int kMinSideColumns = 16;
+
+// Where the notice goes at one scale: its columns a line and its box at the
+// screen's top left, or false where no margin holds it.
+bool PlaceNotice(int length, const PictureRect& rect, int width, int scale, int& columns,
+                 PictureRect& box) {
+  const int cell_width = 8 * scale, cell_height = 16 * scale;
+  columns = rect.x / cell_width - 1;
+  const bool beside = columns >= kMinSideColumns;
+  if (!beside) columns = width / cell_width - 1;
+  if (columns < 1) return false;
+  const int lines = (length + columns - 1) / columns;
+  box = {0, 0, (std::min(length, columns) + 1) * cell_width, (lines + 1) * cell_height};
+  // Beside the picture as many lines as it takes (the margin's full height);
+  // above it only where the rows left there hold every line.
+  return beside || box.height <= rect.y;
+}
+
+}  // namespace
+
 PictureRect DrawNotice(std::string_view cp866, const PictureRect& rect, int picture_height,
                        uint32_t* target, int width, int height, size_t pitch_px, uint32_t black,
                        uint32_t white) {
   if (cp866.empty()) return PictureRect{0, 0, 0, 0};
-  const int scale = std::max(1, rect.height / std::max(1, picture_height));
-  const int cell_width = 8 * scale, cell_height = 16 * scale;
-  int columns = rect.x / cell_width - 1;
-  if (columns < 16) columns = std::max(1, width / cell_width / 2);
   const int length = static_cast<int>(cp866.size());
-  const int lines = (length + columns - 1) / columns;
-  PictureRect box{0, 0, (std::min(length, columns) + 1) * cell_width, (lines + 1) * cell_height};
+  // In the picture's pixel size where a margin holds it, else smaller.
+  int scale = std::max(1, rect.height / std::max(1, picture_height));
+  int columns = 0;
+  PictureRect box{0, 0, 0, 0};
+  while (!PlaceNotice(length, rect, width, scale, columns, box)) {
+    if (--scale == 0) return PictureRect{0, 0, 0, 0};
+  }
+  const int cell_width = 8 * scale, cell_height = 16 * scale;
   box.width = std::min(box.width, width);
   box.height = std::min(box.height, height);
   for (int y = 0; y < box.height; ++y) {

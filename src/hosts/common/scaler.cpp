@@ -48,6 +48,10 @@ int WholeFactor(int picture_width, int picture_height, int target_width, int tar
   return std::max(1, std::min(target_width / picture_width, target_height / picture_height));
 }
 
+int OpeningFactor(int picture_width, int picture_height, int work_width, int work_height) {
+  return WholeFactor(picture_width, picture_height, work_width * 85 / 100, work_height * 85 / 100);
+}
+
 std::vector<Scaler::Tap> Scaler::Taps(int picture_size, int target_size) {
   std::vector<Tap> taps(static_cast<size_t>(std::max(0, target_size)));
   for (int t = 0; t < target_size; ++t) {

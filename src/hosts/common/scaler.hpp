@@ -31,6 +31,11 @@ PictureRect FitPicture(int picture_width, int picture_height, int target_width, 
 // The largest whole factor at which the picture fits in the target, at least 1.
 int WholeFactor(int picture_width, int picture_height, int target_width, int target_height);
 
+// The factor a window opens at: the largest whole one that fits in 85% of
+// the desktop's work area, leaving room around the window for the
+// desktop's own things; at least 1.
+int OpeningFactor(int picture_width, int picture_height, int work_width, int work_height);
+
 // A run of rows or columns, both ends included; last < first when empty.
 struct Span {
   int first = 0;

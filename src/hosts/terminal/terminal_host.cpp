@@ -48,6 +48,10 @@ constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 constexpr int kAskEveryMs = 1000;
 constexpr int kAnswerGiveUpMs = 3000;
 constexpr int kLastAnswerWaitMs = 500;
+// While an answer is on its way, a lone Esc may be its first byte, cut off
+// from the rest by the link: held this long for it instead of kEscapeWaitMs
+// (an Esc key pressed meanwhile is read as soon as the answer comes).
+constexpr int kEscapeWaitForAnswerMs = 500;
 // How often a frame kept back for a full output queue is tried again.
 constexpr int kQueueRetryMs = 100;
 // Wake-ups other than a caught signal's number.
@@ -156,8 +160,10 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   presented_ = false;
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
+  unwritten_ = {0, height - 1};
   answers_ = false;
   answers_seen_ = 0;
+  late_answer_until_ms_ = 0;
   asked_ms_ = -1;
   answered_ms_ = 0;
   kept_back_ = false;
@@ -170,9 +176,12 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
       (term != nullptr && std::strncmp(term, "linux", 5) == 0) || charset_ != nullptr;
   const TerminalAnswer answer = AskTerminal(typed_ahead);
   answers_ = answer.answered;
+  // Not answered in time: the answer may still come, late.
+  late_answer_until_ms_ = answers_ ? 0 : NowMs() + kAnswerGiveUpMs;
   picture_ = std::make_unique<TerminalPicture>(answer.graphics, console_font);
   TakeKeys(charset_ ? charset_->ToUtf8(typed_ahead) : typed_ahead);
-  escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
+  TookAnswers();
+  escape_deadline_ms_ = NowMs() + EscapeWaitMs();
   TakeSize();
   return true;
 }
@@ -237,7 +246,8 @@ bool TerminalHost::Behind() {
 
 void TerminalHost::WriteFrame() {
   kept_back_ = false;
-  std::string bytes = picture_->Update(last_.View());
+  std::string bytes = picture_->Update(last_.View(), unwritten_);
+  unwritten_ = {};
   if (bytes.empty()) return;
   if (answers_ && asked_ms_ < 0 && NowMs() - answered_ms_ >= kAskEveryMs) {
     bytes += kAskAttributes;
@@ -251,6 +261,16 @@ void TerminalHost::TookAnswers() {
   answers_seen_ = decoder_.Answers();
   asked_ms_ = -1;
   answered_ms_ = NowMs();
+  // A late answer at start: the terminal answers after all.
+  if (late_answer_until_ms_ > 0) answers_ = true;
+  late_answer_until_ms_ = 0;
+}
+
+int TerminalHost::EscapeWaitMs() {
+  const int64_t now = NowMs();
+  const bool awaited =
+      (asked_ms_ >= 0 && now - asked_ms_ < kAnswerGiveUpMs) || now < late_answer_until_ms_;
+  return awaited ? kEscapeWaitForAnswerMs : kEscapeWaitMs;
 }
 
 void TerminalHost::AwaitAnswer() {
@@ -306,7 +326,20 @@ void TerminalHost::Present(const pc::Frame& frame) {
       frame.surface.Height() != shown.Height()) {
     return;
   }
-  last_.Keep(frame);
+  // The picture's rows changed since the last frame written (the surface
+  // marks those since the last present).
+  if (frame.surface.Dirty()) {
+    unwritten_ = unwritten_.last < unwritten_.first
+                     ? RowSpan{frame.surface.DirtyFirst(), frame.surface.DirtyLast()}
+                     : RowSpan{std::min(unwritten_.first, frame.surface.DirtyFirst()),
+                               std::max(unwritten_.last, frame.surface.DirtyLast())};
+  }
+  // Kept whole once; then the rows changed are enough.
+  if (presented_) {
+    last_.KeepChanged(frame);
+  } else {
+    last_.Keep(frame);
+  }
   presented_ = true;
   if (Behind()) {
     kept_back_ = true;
@@ -325,8 +358,8 @@ void TerminalHost::ReadKeys() {
   }
   const std::string_view bytes(chunk, static_cast<size_t>(n));
   TakeKeys(charset_ ? charset_->ToUtf8(bytes) : std::string(bytes));
-  if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + kEscapeWaitMs;
   TookAnswers();
+  if (decoder_.Pending()) escape_deadline_ms_ = NowMs() + EscapeWaitMs();
 }
 
 void TerminalHost::HandleWake() {

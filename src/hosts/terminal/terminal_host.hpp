@@ -44,9 +44,10 @@ class TerminalHost : public PosixHost {
   // Writes what changed since the last present.
   void Present(const pc::Frame& frame) override;
   // Sleeps in poll() until key bytes, a signal, a resize or the deadline;
-  // a lone Esc is held kEscapeWaitMs for the rest of a sequence. A resize
-  // redraws the last picture; it is never returned. Without an open display
-  // it gives kQuit (status 0) at once.
+  // a lone Esc is held kEscapeWaitMs for the rest of a sequence (longer
+  // while the terminal's answer is on its way). A resize redraws the last
+  // picture; it is never returned. Without an open display it gives kQuit
+  // (status 0) at once.
   bool WaitEvent(int64_t deadline_ms, pc::HostEvent& event) override;
 
  private:
@@ -67,6 +68,8 @@ class TerminalHost : public PosixHost {
   bool Behind();
   void WriteFrame();
   void TookAnswers();
+  // How long bytes that may begin a sequence wait for its rest.
+  int EscapeWaitMs();
   // Before the terminal is given back: the answer to a question still on
   // its way is read here, not by the shell.
   void AwaitAnswer();
@@ -86,8 +89,10 @@ class TerminalHost : public PosixHost {
   bool answers_ = false;     // the terminal answered at start, so it can be asked again
   int answers_seen_ = 0;     // of the decoder's
   int64_t asked_ms_ = -1;    // when the question on its way was asked; -1: none
+  int64_t late_answer_until_ms_ = 0;  // the start's answer may still come until then
   int64_t answered_ms_ = 0;  // when the last answer came
   bool kept_back_ = false;   // the latest frame is not written yet
+  RowSpan unwritten_;        // picture rows changed since the last frame written
 };
 
 }  // namespace kalvendo::hosts

@@ -305,11 +305,29 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
       if (byte >= 0x40 && byte <= 0x7E) ++i;  // the overlong sequence's final byte
       continue;
     }
+    if (esc_was_key_) {
+      // The rest of a report ("[?62;22c", "[<0;1;1M", "[M" and three) after
+      // its Esc came too late: not typed text either.
+      if (byte == '[' && i + 1 == in.size() && !at_end) break;
+      esc_was_key_ = false;
+      const auto marker = byte == '[' && i + 1 < in.size() ? static_cast<uint8_t>(in[i + 1]) : 0;
+      if (marker >= '<' && marker <= '?') {
+        discarding_ = true;
+        ++i;
+        continue;
+      }
+      if (marker == 'M') {
+        mouse_bytes_left_ = 3;
+        i += 2;
+        continue;
+      }
+    }
     if (byte == kEsc) {
       if (i + 1 == in.size()) {
         if (!at_end) break;
         Emit({PcKey::kEscape, {false, false, alt_, false}}, out);  // Alt+Esc is Esc too
         alt_ = false;
+        esc_was_key_ = true;
         ++i;
         continue;
       }
@@ -447,7 +465,10 @@ void TerminalKeyDecoder::Decode(std::vector<pc::HostEvent>& events, bool at_end)
   if (at_end && !in_paste_) {
     held_.clear();
     in_string_ = false;
-    if (alt_) Emit({PcKey::kEscape, {}}, out);
+    if (alt_) {
+      Emit({PcKey::kEscape, {}}, out);
+      esc_was_key_ = true;
+    }
     alt_ = false;
   }
 }

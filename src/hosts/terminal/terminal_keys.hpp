@@ -52,6 +52,9 @@ class TerminalKeyDecoder {
   bool discarding_ = false;
   // An ESC [ was cut off for good: a report's rest ("?62;22c") may follow.
   bool report_may_follow_ = false;
+  // The wait gave up on an Esc, as the Esc key: it may have been the first
+  // byte of a report whose rest comes now.
+  bool esc_was_key_ = false;
   // The bytes of an X10 mouse report (ESC [ M and three) still to drop.
   int mouse_bytes_left_ = 0;
   // Inside a string sequence (APC, OSC, PM), until its terminator.

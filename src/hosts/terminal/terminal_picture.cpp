@@ -76,7 +76,7 @@ void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_
   redraw_ = true;
 }
 
-std::string TerminalPicture::Update(const pc::Frame& frame) {
+std::string TerminalPicture::Update(const pc::Frame& frame, RowSpan changed) {
   const pc::Surface& picture = frame.surface;
   // Pixels need the cell's size, and room for the picture and a row to
   // spare (an image ending at the bottom would scroll); else symbols.
@@ -89,7 +89,7 @@ std::string TerminalPicture::Update(const pc::Frame& frame) {
     showing_pixels_ = pixels;
     redraw_ = true;
   }
-  return out + (pixels ? PixelFrame(picture) : SymbolFrame(picture, frame));
+  return out + (pixels ? PixelFrame(picture) : SymbolFrame(frame, changed));
 }
 
 std::string TerminalPicture::Request(std::string what, const std::string& short_form) {
@@ -99,6 +99,7 @@ std::string TerminalPicture::Request(std::string what, const std::string& short_
   request_ = what;
   shown_.clear();
   shown_pixels_.clear();
+  layout_.scale = 0;
   std::string out = "\x1b[0m\x1b[2J";
   const std::vector<std::string> lines = WrapToWidth(what, std::max(columns_, 1));
   for (size_t row = 0; row < lines.size() && static_cast<int>(row) < std::max(rows_, 1); ++row) {
@@ -115,40 +116,43 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
     redraw_ = false;
     request_.clear();
   }
-  int cursor_row = -1, cursor_column = -1;
-  int fg = -1, bg = -1;
-  for (size_t row = 0; row < cells.size(); ++row) {
-    for (size_t x = 0; x < cells[row].size(); ++x) {
-      const Cell& cell = cells[row][x];
-      if (cell == shown_[row][x]) continue;
-      // A blank's foreground does not show.
-      if (cell.ch == U' ' && shown_[row][x].ch == U' ' && cell.bg == shown_[row][x].bg) {
-        shown_[row][x] = cell;
-        continue;
-      }
-      if (cursor_row != static_cast<int>(row) || cursor_column != static_cast<int>(x)) {
-        // Over a short gap of blanks, blanks cost less than a cursor move.
-        const auto gap_begin = shown_[row].begin() + std::max(cursor_column, 0);
-        const auto gap_end = shown_[row].begin() + static_cast<long>(x);
-        const bool blanks = cursor_row == static_cast<int>(row) && x - cursor_column <= 4 &&
-                            std::all_of(gap_begin, gap_end,
-                                        [&](const Cell& c) { return c.ch == U' ' && c.bg == bg; });
-        out += blanks ? std::string(x - cursor_column, ' ')
-                      : CursorTo(static_cast<int>(row), static_cast<int>(x));
-      }
-      if (cell.fg != fg || cell.bg != bg) {
-        out += Sgr(cell.fg, cell.bg);
-        fg = cell.fg;
-        bg = cell.bg;
-      }
-      AppendUtf8(out, cell.ch);
-      shown_[row][x] = cell;
-      cursor_row = static_cast<int>(row);
-      cursor_column = static_cast<int>(x) + 1;
-    }
-  }
-  if (!out.empty()) out += "\x1b[0m";
+  Pen pen;
+  for (size_t row = 0; row < cells.size(); ++row) RowChanges(row, cells[row], pen, out);
+  if (pen.row >= 0) out += "\x1b[0m";
   return out;
+}
+
+void TerminalPicture::RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out) {
+  Row& shown = shown_[row];
+  for (size_t x = 0; x < cells.size(); ++x) {
+    const Cell& cell = cells[x];
+    if (cell == shown[x]) continue;
+    // A blank's foreground does not show.
+    if (cell.ch == U' ' && shown[x].ch == U' ' && cell.bg == shown[x].bg) {
+      shown[x] = cell;
+      continue;
+    }
+    if (pen.row != static_cast<int>(row) || pen.column != static_cast<int>(x)) {
+      // Over a short gap of blanks, blanks cost less than a cursor move.
+      const auto gap_begin = shown.begin() + std::max(pen.column, 0);
+      const auto gap_end = shown.begin() + static_cast<long>(x);
+      const bool blanks =
+          pen.row == static_cast<int>(row) && static_cast<int>(x) - pen.column <= 4 &&
+          std::all_of(gap_begin, gap_end,
+                      [&](const Cell& c) { return c.ch == U' ' && c.bg == pen.bg; });
+      out += blanks ? std::string(x - pen.column, ' ')
+                    : CursorTo(static_cast<int>(row), static_cast<int>(x));
+    }
+    if (cell.fg != pen.fg || cell.bg != pen.bg) {
+      out += Sgr(cell.fg, cell.bg);
+      pen.fg = cell.fg;
+      pen.bg = cell.bg;
+    }
+    AppendUtf8(out, cell.ch);
+    shown[x] = cell;
+    pen.row = static_cast<int>(row);
+    pen.column = static_cast<int>(x) + 1;
+  }
 }
 
 std::string TerminalPicture::PixelFrame(const pc::Surface& picture) {

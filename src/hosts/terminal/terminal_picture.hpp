@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/scaler.hpp"
 #include "pc/frame.hpp"
 
 typedef struct ChafaCanvas ChafaCanvas;
@@ -58,8 +59,9 @@ class TerminalPicture {
   // The bytes to write for this frame: everything after a Resize, else what
   // changed since the last frame, in the middle of the terminal. A terminal
   // too small for pixels gets symbols; one too small for those a request to
-  // enlarge it, fitted to its width.
-  std::string Update(const pc::Frame& frame);
+  // enlarge it, fitted to its width. `changed`: the picture's rows that may
+  // differ from the last frame's (its console and texts are compared here).
+  std::string Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30});
 
  private:
   struct Cell {
@@ -70,13 +72,25 @@ class TerminalPicture {
   };
   using Row = std::vector<Cell>;
 
+  // Where the cursor and colours are while changes are written.
+  struct Pen {
+    int row = -1, column = -1;
+    int fg = -1, bg = -1;
+  };
   // Symbols: the rows of cells for the frame, or empty when it does not fit.
-  std::vector<Row> SymbolRows(const pc::Surface& picture, const pc::Frame& text, int scale);
-  const Row& StripCells(const pc::Surface& picture, int top_px, int scale);
-  std::string SymbolFrame(const pc::Surface& picture, const pc::Frame& text);
+  std::vector<Row> SymbolRows(const pc::Frame& frame, int scale);
+  // The cells of the terminal row that shows source `source` of layout_.
+  Row SymbolRow(const pc::Frame& frame, size_t source);
+  // The cells of a strip of the picture, the drawn texts' pixels left out.
+  const Row& StripCells(const pc::Frame& frame, int top_px, int scale);
+  std::string SymbolFrame(const pc::Frame& frame, RowSpan changed);
+  // Only the terminal rows a change reaches, when the layout stays as it
+  // was (the blinking prompt); false when it does not.
+  bool SymbolChanges(const pc::Frame& frame, RowSpan changed, std::string& out);
   std::string PixelFrame(const pc::Surface& picture);
   // The bytes that make the terminal show `cells` where it showed shown_.
   std::string CellChanges(const std::vector<Row>& cells);
+  void RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out);
   // A request as many lines as the width needs; the short form when the
   // terminal has too few rows for it.
   std::string Request(std::string what, const std::string& short_form);
@@ -100,6 +114,17 @@ class TerminalPicture {
     Row cells;
   };
   std::map<std::pair<int, int>, Strip> strips_;
+  // Symbols: what the cells shown were laid out from (scale 0: nothing yet).
+  struct Layout {
+    int scale = 0;
+    int left = 0;
+    int above = 0;
+    std::vector<int> sources;  // of each terminal row from `above` on
+    std::vector<bool> black;   // each picture row
+    pc::ConsoleGrid console;
+    std::vector<pc::DrawnText> texts;
+  };
+  Layout layout_;
 };
 
 }  // namespace kalvendo::hosts

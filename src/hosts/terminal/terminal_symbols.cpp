@@ -38,7 +38,10 @@ char32_t Printable(uint8_t cp866) {
 
 bool RowIsBlack(const pc::Surface& picture, int y) {
   const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
-  return std::all_of(row, row + picture.Width(), [](uint8_t p) { return p == 0; });
+  // Every pixel looked at (no early way out), which the compiler does many at a time.
+  uint8_t any = 0;
+  for (int x = 0; x < picture.Width(); ++x) any |= row[x];
+  return any == 0;
 }
 
 // Where each terminal row's content comes from, top down: a console row
@@ -47,7 +50,12 @@ bool RowIsBlack(const pc::Surface& picture, int y) {
 // the strips below them that are not black, a run of black rows becoming
 // one blank row.
 constexpr int kBlankRow = INT32_MIN;
-std::vector<int> RowSources(const pc::Surface& picture, const pc::Frame& text, int scale) {
+std::vector<int> RowSources(const pc::Surface& picture, const pc::Frame& text, int scale,
+                            std::vector<bool>* black_rows = nullptr) {
+  if (black_rows != nullptr) {
+    black_rows->resize(picture.Height());
+    for (int y = 0; y < picture.Height(); ++y) (*black_rows)[y] = RowIsBlack(picture, y);
+  }
   int text_rows = 0;
   for (int y = 0; y < pc::kConsoleRows; ++y) {
     for (int x = 0; x < pc::kConsoleColumns; ++x) {
@@ -58,9 +66,12 @@ std::vector<int> RowSources(const pc::Surface& picture, const pc::Frame& text, i
   for (int y = 0; y < text_rows; ++y) sources.push_back(y);
   const int strip_height = pc::kCellHeight / scale;
   int y = text_rows * pc::kCellHeight;
+  const auto is_black = [&](int row) {
+    return black_rows != nullptr ? static_cast<bool>((*black_rows)[row]) : RowIsBlack(picture, row);
+  };
   while (y < picture.Height()) {
     int black = 0;
-    while (y + black < picture.Height() && RowIsBlack(picture, y + black)) ++black;
+    while (y + black < picture.Height() && is_black(y + black)) ++black;
     if (y + black == picture.Height()) break;
     if (black >= strip_height) sources.push_back(kBlankRow);
     y += black;
@@ -98,16 +109,29 @@ ChafaCanvasConfig* NewSymbolConfig(int columns, bool console_font) {
 
 }  // namespace
 
-const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Surface& picture, int top_px,
+const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, int top_px,
                                                         int scale) {
+  const pc::Surface& picture = frame.surface;
   const int columns = pc::kConsoleColumns * scale;
   const int height = pc::kCellHeight / scale;
   const int cell_width = pc::kCellWidth / scale;
-  std::vector<uint8_t> pixels(static_cast<size_t>(picture.Width()) * height, 0);
+  const int width = picture.Width();
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
   for (int y = 0; y < height && top_px + y < picture.Height(); ++y) {
-    std::memcpy(&pixels[static_cast<size_t>(y) * picture.Width()],
-                &picture.Pixels()[static_cast<size_t>(top_px + y) * picture.Width()],
-                picture.Width());
+    std::memcpy(&pixels[static_cast<size_t>(y) * width],
+                &picture.Pixels()[static_cast<size_t>(top_px + y) * width], width);
+  }
+  // Drawn text is shown as text: its pixels are left out of the symbols.
+  for (const pc::DrawnText& drawn : frame.texts) {
+    const int y0 = std::max(drawn.y, top_px),
+              y1 = std::min(drawn.y + drawn.height, top_px + height);
+    const int x0 = std::max(drawn.x, 0), x1 = std::min(drawn.x + drawn.width, width);
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* row = &pixels[static_cast<size_t>(y - top_px) * width];
+      for (int x = x0; x < x1; ++x) {
+        if (row[x] == drawn.colour) row[x] = 0;
+      }
+    }
   }
   const auto key = std::make_pair(top_px, scale);
   auto found = strips_.find(key);
@@ -116,6 +140,7 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Surface& pictu
   Strip& strip = strips_[key];
   strip.pixels = std::move(pixels);
   strip.cells.assign(columns, Cell{});
+  const std::vector<uint8_t>& strip_pixels = strip.pixels;
 
   // chafa matches symbols on 8x8 samples a cell; sampled here, with a
   // coloured pixel winning over black, so a thin line keeps its colour
@@ -124,14 +149,15 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Surface& pictu
   const int width_px = columns * kChafaCell;
   std::vector<uint8_t> samples(static_cast<size_t>(width_px) * kChafaCell, 0);
   for (int sy = 0; sy < kChafaCell; ++sy) {
-    const int y0 = top_px + sy * height / kChafaCell;
-    const int y1 = std::max(y0 + 1, top_px + (sy + 1) * height / kChafaCell);
+    const int y0 = sy * height / kChafaCell;
+    const int y1 = std::max(y0 + 1, (sy + 1) * height / kChafaCell);
     for (int sx = 0; sx < width_px; ++sx) {
       const int x0 = sx * cell_width / kChafaCell;
       const int x1 = std::max(x0 + 1, (sx + 1) * cell_width / kChafaCell);
       uint8_t colour = 0;
       for (int y = y0; y < y1 && colour == 0; ++y) {
-        for (int x = x0; x < x1 && colour == 0; ++x) colour = picture.At(x, y);
+        for (int x = x0; x < x1 && colour == 0 && x < width; ++x)
+          colour = strip_pixels[static_cast<size_t>(y) * width + x];
       }
       samples[static_cast<size_t>(sy) * width_px + sx] = colour;
     }
@@ -174,67 +200,128 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Surface& pictu
   return strip.cells;
 }
 
-std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Surface& picture,
-                                                              const pc::Frame& text, int scale) {
+std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Frame& frame, int scale) {
   const int columns = pc::kConsoleColumns * scale;
   if (columns > columns_) return {};
-  const std::vector<int> sources = RowSources(picture, text, scale);
-  if (static_cast<int>(sources.size()) > rows_) return {};
-
-  // Drawn text is shown as text: its pixels are left out of the symbols.
-  pc::Surface symbols = picture;
-  for (const pc::DrawnText& drawn : text.texts) {
-    for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
-      for (int x = drawn.x; x < drawn.x + drawn.width; ++x) {
-        if (symbols.At(x, y) == drawn.colour) symbols.Set(x, y, 0);
-      }
-    }
-  }
+  Layout layout;
+  layout.sources = RowSources(frame.surface, frame, scale, &layout.black);
+  if (static_cast<int>(layout.sources.size()) > rows_) return {};
+  layout.scale = scale;
   // In the middle of a larger terminal; across, and down by a whole
   // screen's rows so the picture does not move as the screen fills.
-  const int left = (columns_ - columns) / 2;
-  const int above = std::clamp((rows_ - pc::kConsoleRows * scale) / 2, 0,
-                               rows_ - static_cast<int>(sources.size()));
+  layout.left = (columns_ - columns) / 2;
+  layout.above = std::clamp((rows_ - pc::kConsoleRows * scale) / 2, 0,
+                            rows_ - static_cast<int>(layout.sources.size()));
+  layout.console = frame.console;
+  layout.texts = frame.texts;
+  layout_ = std::move(layout);
   std::vector<Row> cells(rows_, Row(columns_, Cell{}));
-  for (size_t source = 0; source < sources.size(); ++source) {
-    const int from = sources[source];
-    const size_t row = above + source;
-    if (from == kBlankRow) continue;
-    if (from >= 0) {
-      for (int x = 0; x < pc::kConsoleColumns; ++x) {
-        cells[row][left + x] = {Printable(text.console.chars[from][x]),
-                                static_cast<uint8_t>(text.console.attrs[from][x] & 15), 0};
-      }
-      continue;
+  for (size_t source = 0; source < layout_.sources.size(); ++source) {
+    cells[layout_.above + source] = SymbolRow(frame, source);
+  }
+  return cells;
+}
+
+TerminalPicture::Row TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source) {
+  const int scale = layout_.scale;
+  const int columns = pc::kConsoleColumns * scale;
+  const int left = layout_.left;
+  const int from = layout_.sources[source];
+  Row cells(columns_, Cell{});
+  if (from == kBlankRow) return cells;
+  if (from >= 0) {
+    for (int x = 0; x < pc::kConsoleColumns; ++x) {
+      cells[left + x] = {Printable(frame.console.chars[from][x]),
+                         static_cast<uint8_t>(frame.console.attrs[from][x] & 15), 0};
     }
-    const int top = -from - 1;
-    const Row& strip = StripCells(symbols, top, scale);
-    std::copy(strip.begin(), strip.end(), cells[row].begin() + left);
-    for (const pc::DrawnText& drawn : text.texts) {
-      // The row of the middle of its capitals.
-      const int middle = drawn.y + drawn.height * 3 / 8;
-      if (middle < top || middle >= top + pc::kCellHeight / scale) continue;
-      const int first = drawn.x * columns / picture.Width();
-      for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
-        if (first + static_cast<int>(i) < 0) continue;
-        cells[row][left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])),
-                                        drawn.colour, 0};
-      }
+    return cells;
+  }
+  const int top = -from - 1;
+  const Row& strip = StripCells(frame, top, scale);
+  std::copy(strip.begin(), strip.end(), cells.begin() + left);
+  for (const pc::DrawnText& drawn : frame.texts) {
+    // The row of the middle of its capitals.
+    const int middle = drawn.y + drawn.height * 3 / 8;
+    if (middle < top || middle >= top + pc::kCellHeight / scale) continue;
+    const int first = drawn.x * columns / frame.surface.Width();
+    for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
+      if (first + static_cast<int>(i) < 0) continue;
+      cells[left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
     }
   }
   return cells;
 }
 
-std::string TerminalPicture::SymbolFrame(const pc::Surface& picture, const pc::Frame& text) {
+namespace {
+
+bool SameText(const pc::DrawnText& a, const pc::DrawnText& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+         a.colour == b.colour && a.cp866 == b.cp866;
+}
+
+}  // namespace
+
+bool TerminalPicture::SymbolChanges(const pc::Frame& frame, RowSpan changed, std::string& out) {
+  const pc::Surface& picture = frame.surface;
+  if (layout_.scale == 0 || shown_.size() != static_cast<size_t>(rows_) ||
+      static_cast<int>(layout_.black.size()) != picture.Height() ||
+      frame.console.chars != layout_.console.chars ||
+      frame.console.attrs != layout_.console.attrs) {
+    return false;
+  }
+  // A row turning black or coloured moves the strips: laid out afresh.
+  changed.first = std::max(changed.first, 0);
+  changed.last = std::min(changed.last, picture.Height() - 1);
+  for (int y = changed.first; y <= changed.last; ++y) {
+    if (RowIsBlack(picture, y) != layout_.black[y]) return false;
+  }
+  // The picture rows whose terminal rows are redone: the changed ones, and
+  // those under a text that changed (its pixels left out, its characters).
+  std::vector<RowSpan> reach;
+  if (changed.first <= changed.last) reach.push_back(changed);
+  const size_t texts = std::max(frame.texts.size(), layout_.texts.size());
+  for (size_t i = 0; i < texts; ++i) {
+    const bool both = i < frame.texts.size() && i < layout_.texts.size();
+    if (both && SameText(frame.texts[i], layout_.texts[i])) continue;
+    const std::vector<pc::DrawnText>* lists[] = {&frame.texts, &layout_.texts};
+    for (const std::vector<pc::DrawnText>* list : lists) {
+      if (i < list->size()) {
+        const pc::DrawnText& text = (*list)[i];
+        reach.push_back(RowSpan{text.y, text.y + text.height - 1});
+      }
+    }
+  }
+  layout_.texts = frame.texts;
+  const int strip_height = pc::kCellHeight / layout_.scale;
+  Pen pen;
+  for (size_t source = 0; source < layout_.sources.size(); ++source) {
+    const int from = layout_.sources[source];
+    if (from >= 0 || from == kBlankRow) continue;
+    const int top = -from - 1;
+    const bool reached = std::any_of(reach.begin(), reach.end(), [&](RowSpan span) {
+      return span.first < top + strip_height && span.last >= top;
+    });
+    if (reached) RowChanges(layout_.above + source, SymbolRow(frame, source), pen, out);
+  }
+  if (pen.row >= 0) out += "\x1b[0m";
+  return true;
+}
+
+std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, RowSpan changed) {
+  if (!redraw_ && request_.empty()) {
+    std::string out;
+    if (SymbolChanges(frame, changed, out)) return out;
+  }
   std::vector<Row> cells;
   for (int scale : {4, 2, 1}) {
-    cells = SymbolRows(picture, text, scale);
+    cells = SymbolRows(frame, scale);
     if (!cells.empty()) break;
   }
   if (cells.empty()) {
+    layout_.scale = 0;
     const std::string size =
         std::to_string(pc::kConsoleColumns) + "x" +
-        std::to_string(std::max<size_t>(RowSources(picture, text, 1).size(), 1));
+        std::to_string(std::max<size_t>(RowSources(frame.surface, frame, 1).size(), 1));
     return Request("Please make the terminal at least " + size + " (it is " +
                        std::to_string(columns_) + "x" + std::to_string(rows_) + ")",
                    size + " needed");

@@ -30,11 +30,13 @@ EM_JS(int, PageOpenDisplay, (char* why, int why_size), {
   stringToUTF8(reason, why, why_size);
   return 0;
 });
-// Sizes the canvas's backing store to its device pixels and says how big.
-EM_JS(void, PageFitCanvas, (int* width, int* height), {
+// Sizes the canvas's backing store to its device pixels and says how big;
+// 1 when that gave it a new size, which the browser clears to black.
+EM_JS(int, PageFitCanvas, (int* width, int* height), {
   const size = KalvendoPage.fitCanvas();
   HEAP32[width >> 2] = size[0];
   HEAP32[height >> 2] = size[1];
+  return size[2] ? 1 : 0;
 });
 // Puts count canvas rows from first, of them only columns left..left+columns-1.
 EM_JS(void, PagePutRows,
@@ -84,9 +86,11 @@ bool WebHost::OpenDisplay(int width, int height, std::string& why) {
   shown_.assign(static_cast<size_t>(width) * height, 0);
   open_ = true;
   // Keys the page queued before are type-ahead, as on a PC: they stay.
-  FitCanvas();
-  // The canvas may still show the last run; the first present replaces all.
-  whole_canvas_due_ = true;
+  // A canvas given a new size is black, as the picture's black rows are:
+  // the first present draws and puts only the rows that are not, which
+  // brings the first frame sooner. One that still shows the last run has
+  // all of it replaced.
+  whole_canvas_due_ = !FitCanvas();
   return true;
 }
 
@@ -95,12 +99,19 @@ void WebHost::CloseDisplay() {
   pending_.Clear();
 }
 
-void WebHost::FitCanvas() {
-  PageFitCanvas(&canvas_width_, &canvas_height_);
+bool WebHost::FitCanvas() {
+  const bool cleared = PageFitCanvas(&canvas_width_, &canvas_height_) != 0;
   canvas_width_ = std::max(canvas_width_, 1);
   canvas_height_ = std::max(canvas_height_, 1);
-  canvas_.assign(static_cast<size_t>(canvas_width_) * canvas_height_, 0);
+  // Left unset: every put is of pixels just drawn (a new canvas's black is
+  // the browser's), and filling megabytes would delay the first frame.
+  const size_t pixels = static_cast<size_t>(canvas_width_) * canvas_height_;
+  if (pixels != canvas_pixels_) {
+    canvas_.reset(new uint32_t[pixels]);
+    canvas_pixels_ = pixels;
+  }
   scaler_.Prepare(width_, height_, FitPicture(width_, height_, canvas_width_, canvas_height_));
+  return cleared;
 }
 
 void WebHost::Present(const pc::Frame& frame) {
@@ -152,18 +163,18 @@ const std::array<uint32_t, 16>& CanvasColours() {
 }  // namespace
 
 void WebHost::DrawWholeCanvas() {
-  std::fill(canvas_.begin(), canvas_.end(), CanvasColours()[0]);
-  scaler_.DrawRows(shown_.data(), CanvasColours(), canvas_.data(),
+  std::fill_n(canvas_.get(), canvas_pixels_, CanvasColours()[0]);
+  scaler_.DrawRows(shown_.data(), CanvasColours(), canvas_.get(),
                    static_cast<size_t>(canvas_width_), 0, height_ - 1);
-  PagePutRows(canvas_.data(), canvas_width_, 0, canvas_height_, 0, canvas_width_);
+  PagePutRows(canvas_.get(), canvas_width_, 0, canvas_height_, 0, canvas_width_);
 }
 
 void WebHost::DrawChanged(TargetArea changed) {
   const TargetArea drawn =
-      scaler_.DrawArea(shown_.data(), CanvasColours(), canvas_.data(),
+      scaler_.DrawArea(shown_.data(), CanvasColours(), canvas_.get(),
                        static_cast<size_t>(canvas_width_), changed.rows, changed.columns);
   if (drawn.rows.last < drawn.rows.first || drawn.columns.last < drawn.columns.first) return;
-  PagePutRows(canvas_.data(), canvas_width_, drawn.rows.first,
+  PagePutRows(canvas_.get(), canvas_width_, drawn.rows.first,
               drawn.rows.last - drawn.rows.first + 1, drawn.columns.first,
               drawn.columns.last - drawn.columns.first + 1);
 }

@@ -8,6 +8,7 @@
 // itself stays in web_host.cpp.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,9 @@ class WebHost : public pc::Host {
   bool TerminalReadLine(std::string& utf8_line) override;
 
  private:
-  // Sizes the canvas to its device pixels and the scaler to the canvas.
-  void FitCanvas();
+  // Sizes the canvas to its device pixels and the scaler to the canvas;
+  // true when the canvas got a new size (the browser cleared it to black).
+  bool FitCanvas();
   // Draws the shown picture on the whole canvas and puts it there.
   void DrawWholeCanvas();
   // Draws what the picture's rows and columns `changed` cover, and puts only that.
@@ -63,7 +65,8 @@ class WebHost : public pc::Host {
   int canvas_height_ = 0;
   // The shown picture's palette indices, and the canvas's RGBA pixels.
   std::vector<uint8_t> shown_;
-  std::vector<uint32_t> canvas_;
+  std::unique_ptr<uint32_t[]> canvas_;
+  size_t canvas_pixels_ = 0;
   Scaler scaler_;
   EventQueue pending_;
   // The console's text as the page last got it, and the grid it came from:

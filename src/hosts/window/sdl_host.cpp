@@ -123,12 +123,10 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
   }
 
-  // The largest whole factor that leaves room around the window for the
-  // desktop's own things.
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = WholeFactor(width, height, usable.w * 85 / 100, usable.h * 85 / 100);
+    scale = OpeningFactor(width, height, usable.w, usable.h);
   }
   width_ = width;
   height_ = height;

@@ -135,7 +135,8 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   // The window's own keys: the program never sees them.
   const HostAction action = FindHostAction(HostKind::kWindow, pc_key, mods);
   if (action != HostAction::kNone) {
-    if (key.repeat == 0) {
+    // A held key acts once; a fast press after a release is a new press.
+    if (key.repeat == 0 || x11_.PressAfterRelease()) {
       switch (action) {
         case HostAction::kFullScreen:
           ToggleFullscreen();

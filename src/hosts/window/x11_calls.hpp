@@ -16,6 +16,7 @@ namespace kalvendo::hosts {
   CALL(GetWindowProperty)         \
   CALL(Free)                      \
   CALL(MoveResizeWindow)          \
+  CALL(ResizeWindow)              \
   CALL(RaiseWindow)               \
   CALL(GetGeometry)               \
   CALL(CreateSimpleWindow)        \

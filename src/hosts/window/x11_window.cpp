@@ -37,7 +37,10 @@ ExpectedRange expected[8];
 size_t next_expected = 0;
 
 // Errors about our window mean another client destroyed it; once it is gone
-// every request about it fails, and none of that is worth a word.
+// every request about it fails, and none of that is worth a word. Nor is a
+// request about another client's window that has gone (SDL's answer to a
+// drag whose source quit, a clipboard requestor that gave up): that client
+// ended, nothing of ours is wrong.
 int OnXError(Display* display, XErrorEvent* error) {
   for (ExpectedRange& range : expected) {
     if (error->serial >= range.first && error->serial < range.end) {
@@ -50,6 +53,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     window_destroyed = true;
     return 0;
   }
+  if (error->error_code == BadWindow) return 0;
   return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
 }
 
@@ -131,6 +135,8 @@ void X11Window::Unwatch() {
   window_ = 0;
   real_width_ = real_height_ = 0;
   input_time_ = 0;
+  released_key_ = 0;
+  press_after_release_ = false;
   own_fullscreen_ = false;
 }
 
@@ -184,35 +190,98 @@ bool X11Window::Fullscreen() const {
   return own_fullscreen_ || (SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+bool X11Window::WindowManagerFullscreen() {
+  const Atom fullscreen = xlib.InternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  const int result =
+      xlib.GetWindowProperty(display_, window_, xlib.InternAtom(display_, "_NET_WM_STATE", False),
+                             0, 64, False, XA_ATOM, &type, &format, &count, &after, &value);
+  bool found = false;
+  if (result == Success && type == XA_ATOM && format == 32 && value != nullptr) {
+    const Atom* states = reinterpret_cast<const Atom*>(value);
+    found = std::find(states, states + count, fullscreen) != states + count;
+  }
+  if (value != nullptr) xlib.Free(value);
+  return found;
+}
+
+void X11Window::AskWindowManagerFullscreen(bool fullscreen) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = xlib.InternAtom(display_, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = fullscreen ? 1 : 0;  // add or remove
+  event.xclient.data.l[1] =
+      static_cast<long>(xlib.InternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+  event.xclient.data.l[3] = 1;  // asked by an application
+  xlib.SendEvent(display_, DefaultRootWindow(display_), False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  xlib.Flush(display_);
+}
+
+// Full screen is what the window manager says where one runs (one that
+// started or restarted meanwhile may have made the window full screen, or
+// dropped it, behind SDL's back); else ours, or a killed window manager's
+// that still covers the display. Leaving it always gives the window the
+// size it had before: a window manager that came since has no earlier size
+// to give back.
 void X11Window::ToggleFullscreen() {
   const bool window_manager = HasWindowManager();
-  if (own_fullscreen_) {
+  const bool sdl_fullscreen = (SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool wm_fullscreen = window_manager && WindowManagerFullscreen();
+  SDL_Rect bounds;
+  const bool have_bounds =
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_window_)), &bounds) == 0;
+  const bool covers = !have_bounds || (real_width_ == bounds.w && real_height_ == bounds.h);
+  if (own_fullscreen_ || (window_manager ? wm_fullscreen : sdl_fullscreen && covers)) {
     own_fullscreen_ = false;
-    MoveResizeByHand(windowed_.x, windowed_.y, windowed_.w, windowed_.h);
-    return;
-  }
-  if ((SDL_GetWindowFlags(sdl_window_) & SDL_WINDOW_FULLSCREEN) != 0) {
-    SDL_SetWindowFullscreen(sdl_window_, 0);
-    // The window manager that filled the screen is gone: nobody else gives
-    // the window back.
-    if (!window_manager && windowed_.w > 0) {
+    if (sdl_fullscreen) {
+      SDL_SetWindowFullscreen(sdl_window_, 0);
+    } else if (wm_fullscreen) {
+      AskWindowManagerFullscreen(false);
+    }
+    if (windowed_.w <= 0) return;
+    if (window_manager) {
+      // (Asked after the full screen's end, so it comes after the window
+      // manager's own idea of the size.)
+      xlib.ResizeWindow(display_, window_, static_cast<unsigned>(windowed_.w),
+                        static_cast<unsigned>(windowed_.h));
+      xlib.Flush(display_);
+    } else {
       MoveResizeByHand(windowed_.x, windowed_.y, windowed_.w, windowed_.h);
+      // A killed window manager's word that the window is full screen
+      // would mislead the next one.
+      xlib.DeleteProperty(display_, window_, xlib.InternAtom(display_, "_NET_WM_STATE", False));
+      xlib.Flush(display_);
     }
     return;
   }
   KeepWindowedGeometry(window_manager);
-  SDL_Rect bounds;
-  if (!window_manager &&
-      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl_window_)), &bounds) == 0) {
+  if (!window_manager && have_bounds) {
     own_fullscreen_ = true;
     MoveResizeByHand(bounds.x, bounds.y, bounds.w, bounds.h);
     return;
   }
-  SDL_SetWindowFullscreen(sdl_window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // SDL believes in a full screen the window manager has dropped: asked
+  // again, it would do nothing.
+  if (sdl_fullscreen) {
+    AskWindowManagerFullscreen(true);
+  } else {
+    SDL_SetWindowFullscreen(sdl_window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
 }
 
 bool X11Window::HandleEvent(const XEvent& event) {
   if (event.type == KeyPress || event.type == KeyRelease) input_time_ = event.xkey.time;
+  if (event.type == KeyRelease) released_key_ = event.xkey.keycode;
+  if (event.type == KeyPress) {
+    press_after_release_ = event.xkey.keycode == released_key_;
+    released_key_ = 0;
+  }
   if (event.type == ButtonPress) input_time_ = event.xbutton.time;
   if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
     window_destroyed = true;

@@ -31,6 +31,11 @@ class X11Window {
   // The server's time of the latest key or button: the selections are asked
   // for and taken at that time.
   unsigned long InputTime() const { return input_time_; }
+  // True when the latest key press came after a release of that key. SDL
+  // reads a release and the next press in the same millisecond as the
+  // keyboard's own repeat, but the server (asked by SDL to tell held keys
+  // apart) sends no release for a held key: such a press is the person's.
+  bool PressAfterRelease() const { return press_after_release_; }
 
   // Takes what an event says about the window; true when its real size
   // changed (the picture is then drawn anew).
@@ -45,6 +50,10 @@ class X11Window {
  private:
   void SetIcons();
   bool HasWindowManager();
+  // What the window manager says of the window (_NET_WM_STATE), and asking
+  // it for full screen or not.
+  bool WindowManagerFullscreen();
+  void AskWindowManagerFullscreen(bool fullscreen);
   void KeepWindowedGeometry(bool window_manager);
   void MoveResizeByHand(int x, int y, int w, int h);
 
@@ -54,6 +63,8 @@ class X11Window {
   int real_width_ = 0;
   int real_height_ = 0;
   unsigned long input_time_ = 0;
+  unsigned released_key_ = 0;
+  bool press_after_release_ = false;
   // Fullscreen made by hand where no window manager runs, and the window's
   // place before any fullscreen, taken as it left the window.
   bool own_fullscreen_ = false;

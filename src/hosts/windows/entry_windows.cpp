@@ -19,7 +19,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) {
-    arguments.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide[i])));
+    arguments.push_back(WideToUtf8(wide[i]));
   }
   LocalFree(wide);
   return arguments;

@@ -14,17 +14,8 @@
 
 namespace kalvendo::hosts {
 
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-}  // namespace
-
 void Win32Host::ShowInTitle(const std::string& message) {
-  SetWindowTextW(window_, Wide("Kalvendo: " + message).c_str());
+  SetWindowTextW(window_, Utf8ToWide("Kalvendo: " + message).c_str());
   title_until_ms_ = NowMs() + kTitleMessageMs;
   // Full screen hides the title: the message shows on the screen instead.
   notice_ = fullscreen_ ? Utf8ToCp866(message) : std::string();

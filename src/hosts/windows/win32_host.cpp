@@ -1,9 +1,9 @@
 // The Win32 window's life cycle: presenting frames, drawing them into the
-// DIB section and the wait for events. Only the rows that changed since the
-// last present are scaled and sent, so a blinking prompt costs a strip of
-// the window; the wait sleeps in MsgWaitForMultipleObjectsEx until a
-// message or the deadline, so a question costs no CPU. The clocks, the date
-// and the seed are Windows' own.
+// DIB section and the wait for events. Only what changed since the last
+// present, among the rows drawn on, is scaled and sent, so a blinking
+// prompt costs a strip of the window; the wait sleeps in
+// MsgWaitForMultipleObjectsEx until a message or the deadline, so a question
+// costs no CPU. The clocks, the date and the seed are Windows' own.
 #include "hosts/windows/win32_host.hpp"
 
 #include <algorithm>
@@ -27,16 +27,24 @@ void Win32Host::Present(const pc::Frame& frame) {
   if (window_ == nullptr) return;
   const pc::Surface& surface = frame.surface;
   shown_console_ = frame.console;
-  if (surface.Width() != width_ || surface.Height() != height_) return;
-  const RowSpan changed = CopyChangedRows(surface, shown_);
-  if (changed.first <= changed.last) DrawRows(changed.first, changed.last, false);
+  if (surface.Width() != width_ || surface.Height() != height_) {
+    compare_all_due_ = true;  // this frame is not kept: the next compares every row
+    return;
+  }
+  // A blink changes a few rows over the prompt's width: only the rows drawn
+  // on since the last frame are compared, and only what changed is drawn.
+  const Span rows =
+      compare_all_due_ ? Span{0, height_ - 1} : Span{surface.DirtyFirst(), surface.DirtyLast()};
+  compare_all_due_ = false;
+  const TargetArea changed = CopyChangedArea(surface, shown_, rows);
+  if (changed.rows.first <= changed.rows.last) DrawArea(changed, false);
 }
 
 void Win32Host::Redraw() {
-  if (window_ != nullptr) DrawRows(0, height_ - 1, true);
+  if (window_ != nullptr) DrawArea({{0, height_ - 1}, {0, width_ - 1}}, true);
 }
 
-void Win32Host::DrawRows(int first, int last, bool whole_window) {
+void Win32Host::DrawArea(TargetArea area, bool whole_window) {
   if (pixels_ == nullptr) return;
   const PictureRect rect = FitPicture(width_, height_, canvas_width_, canvas_height_);
   const PictureRect& before = scaler_.Rect();
@@ -54,10 +62,10 @@ void Win32Host::DrawRows(int first, int last, bool whole_window) {
   const size_t pitch = static_cast<size_t>(canvas_width_);
   if (whole_window) {
     std::fill_n(pixels_, pitch * static_cast<size_t>(canvas_height_), colours[0]);
-    first = 0;
-    last = height_ - 1;
+    area = {{0, height_ - 1}, {0, width_ - 1}};
   }
-  const RowSpan span = scaler_.DrawRows(shown_.data(), colours, pixels_, pitch, first, last);
+  const TargetArea drawn =
+      scaler_.DrawArea(shown_.data(), colours, pixels_, pitch, area.rows, area.columns);
   // On top of the picture, in the window only: never in shown_.
   const PictureRect notice = DrawNotice(notice_, rect, height_, pixels_, canvas_width_,
                                         canvas_height_, pitch, colours[0], colours[15]);
@@ -67,9 +75,10 @@ void Win32Host::DrawRows(int first, int last, bool whole_window) {
   if (whole_window) {
     BitBlt(dc, 0, 0, canvas_width_, canvas_height_, canvas_dc_, 0, 0, SRCCOPY);
   } else {
-    if (span.first <= span.last) {
-      BitBlt(dc, rect.x, span.first, rect.width, span.last - span.first + 1, canvas_dc_, rect.x,
-             span.first, SRCCOPY);
+    if (drawn.rows.first <= drawn.rows.last && drawn.columns.first <= drawn.columns.last) {
+      BitBlt(dc, drawn.columns.first, drawn.rows.first,
+             drawn.columns.last - drawn.columns.first + 1, drawn.rows.last - drawn.rows.first + 1,
+             canvas_dc_, drawn.columns.first, drawn.rows.first, SRCCOPY);
     }
     if (notice.width > 0 && notice.height > 0) {
       BitBlt(dc, notice.x, notice.y, notice.width, notice.height, canvas_dc_, notice.x, notice.y,
@@ -106,8 +115,10 @@ bool Win32Host::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
     }
     return false;
   }
+  // The queue is looked at only when the wait says something is in it:
+  // under Wine every empty look costs a few round trips to its server, and
+  // a blink would pay them several times over.
   for (;;) {
-    PumpMessages();
     if (pending_.Pop(event)) return true;
     const int64_t now_ms = NowMs();
     if (title_until_ms_ >= 0 && now_ms >= title_until_ms_) {
@@ -120,12 +131,22 @@ bool Win32Host::WaitEvent(int64_t deadline_ms, pc::HostEvent& event) {
     }
     const int64_t wake_ms =
         title_until_ms_ >= 0 ? std::min(deadline_ms, title_until_ms_) : deadline_ms;
-    if (deadline_ms != pc::kForever && now_ms >= deadline_ms) return false;
+    // A look with no time to wait, at once after a wait that found
+    // nothing, would find nothing either (what comes meanwhile waits for
+    // the next wait): a blink asks for a key between its waits.
+    if (wake_ms != pc::kForever && wake_ms <= now_ms && found_nothing_ms_ == now_ms) return false;
     DWORD timeout = INFINITE;
     if (wake_ms != pc::kForever) {
       timeout = static_cast<DWORD>(std::clamp<int64_t>(wake_ms - now_ms, 0, INFINITE - 1));
     }
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // MWMO_INPUTAVAILABLE: messages already seen but left in the queue count too.
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+        WAIT_OBJECT_0) {
+      PumpMessages();
+      continue;
+    }
+    found_nothing_ms_ = NowMs();
+    if (deadline_ms != pc::kForever && found_nothing_ms_ >= deadline_ms) return false;
   }
 }
 

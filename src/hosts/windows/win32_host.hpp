@@ -42,7 +42,7 @@ class Win32Host : public pc::Host {
   // monitor's work area (at least 1x), centred in it.
   bool OpenDisplay(int width, int height, std::string& why) override;
   void CloseDisplay() override;
-  // Keeps the frame; only the rows that changed are scaled and sent.
+  // Keeps the frame; only what changed is scaled and sent.
   void Present(const pc::Frame& frame) override;
   // Sleeps in MsgWaitForMultipleObjects until a message, then handles the
   // window's messages; returns with a key, a Ctrl+Break, a quit or at the
@@ -74,9 +74,9 @@ class Win32Host : public pc::Host {
   void HandleChar(wchar_t unit);
   // The client area's DIB anew at its current size, drawn whole.
   void ResizeCanvas();
-  // Draws picture rows first..last into the DIB, scaled and letterboxed,
-  // and sends what changed to the screen.
-  void DrawRows(int first, int last, bool whole_window);
+  // Draws the picture's area (its rows and columns) into the DIB, scaled
+  // and letterboxed, and sends it to the screen; whole_window: all of it.
+  void DrawArea(TargetArea area, bool whole_window);
   void Redraw();
   void ToggleFullscreen();
   bool Fullscreen() const { return fullscreen_; }
@@ -100,6 +100,8 @@ class Win32Host : public pc::Host {
   Scaler scaler_;
   // The shown picture's palette indices and console text.
   std::vector<uint8_t> shown_;
+  // A frame was not kept: the next one is compared whole.
+  bool compare_all_due_ = true;
   pc::ConsoleGrid shown_console_;
   EventQueue pending_;
   // Full screen: the window's style and place before it, to go back to.
@@ -108,6 +110,8 @@ class Win32Host : public pc::Host {
   WINDOWPLACEMENT windowed_place_{};
   // When the title's message gives way to the plain title again; -1: none.
   int64_t title_until_ms_ = -1;
+  // When a wait last ended with nothing in the queue; -1: never.
+  int64_t found_nothing_ms_ = -1;
   // The message while in full screen (code page 866); empty: none.
   std::string notice_;
   // Typed UTF-16 units joined into characters.

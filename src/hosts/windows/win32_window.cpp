@@ -69,7 +69,9 @@ bool Win32Host::OpenDisplay(int width, int height, std::string& why) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   if (!GetClassInfoExW(instance, kClassName, &window_class)) {
-    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    // A DC of the window's own: each blink draws through it without Windows
+    // working out the window's visible region anew.
+    window_class.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     window_class.lpfnWndProc = WindowProcedure;
     window_class.hInstance = instance;
     // The program's icon from its resources (id 1), where it has one.
@@ -88,6 +90,7 @@ bool Win32Host::OpenDisplay(int width, int height, std::string& why) {
   width_ = width;
   height_ = height;
   shown_.assign(static_cast<size_t>(width) * height, 0);
+  compare_all_due_ = true;
   window_ = CreateWindowExW(0, kClassName, kTitle, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             width, height, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
@@ -102,7 +105,7 @@ bool Win32Host::OpenDisplay(int width, int height, std::string& why) {
   GetMonitorInfoW(MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& work = monitor.rcWork;
   const int work_width = work.right - work.left, work_height = work.bottom - work.top;
-  const int scale = WholeFactor(width, height, work_width * 85 / 100, work_height * 85 / 100);
+  const int scale = OpeningFactor(width, height, work_width, work_height);
   const SIZE outer = OuterSize(window_, width * scale, height * scale);
   SetWindowPos(window_, nullptr, work.left + std::max<LONG>(0, (work_width - outer.cx) / 2),
                work.top + std::max<LONG>(0, (work_height - outer.cy) / 2), outer.cx, outer.cy,
