@@ -7,9 +7,11 @@
 # nanoseconds) is taken over the same seconds. First both in a 640x480
 # window, then both full screen on a 1920x1080 screen (the program by F11,
 # its picture 1440x1080). Prints, for each, the two figures and the ratio,
-# per interval and over the whole run, and last one table row per size
-# (`| window, ... | Kalvendo | anchor | ratio |`) for bench/README.md or a
-# harness that collects every host's rows. Asserts nothing.
+# per interval and over the whole run (with the median of the intervals'
+# ratios), and last, per size, one line for a harness that collects every
+# host's figures (`window-640x480 kalvendo=X anchor=Y ratio=Z`, the two in %
+# of a core over the whole run) and one table row (`| window, ... |
+# Kalvendo | anchor | ratio |`). Asserts nothing.
 #
 # usage: bench/window_blink.sh [BUILD_DIR [SECONDS [INTERVALS]]]
 #   SECONDS per interval (default 10), INTERVALS (default 3).
@@ -25,7 +27,7 @@ require_tools Xvfb xdotool xwininfo xwd convert
 
 # cpu_ns PID: CPU time of all the process's threads in nanoseconds (finer
 # than /proc's clock ticks, which a blink barely moves).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {print ns + 0}'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.0f\n", ns}'; }
 percent() { awk -v ns="$1" -v s="$2" 'BEGIN {printf "%.3f", 100 * ns / 1e9 / s}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
 
@@ -42,9 +44,12 @@ lit() {
     [[ $(bounded 30 convert "$work/shot.png" -crop "$2" +repage -format '%[fx:maxima>0]' info:) == 1 ]]
 }
 
-# measure SIZE_NAME BARE_ARG: one round at one size.
+# median NUMBER...: the middle one (the mean of the middle two).
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# measure KEY SIZE_NAME BARE_ARG: one round at one size.
 measure() {
-  local name=$1 bare_arg=$2
+  local key=$1 name=$2 bare_arg=$3
   echo "$name:"
   # The program's X server; its window opens at 1x (640x480 is the largest
   # whole factor within 85% of 1920x1080).
@@ -89,7 +94,7 @@ measure() {
   # Both past their start.
   sleep 2
 
-  local i program_total=0 anchor_total=0
+  local i program_total=0 anchor_total=0 ratios=()
   for ((i = 1; i <= intervals; i++)); do
     local p0 a0 p1 a1
     p0=$(cpu_ns "$program") a0=$(cpu_ns "$anchor")
@@ -99,12 +104,16 @@ measure() {
     process_exited "$anchor" && fail "the bare window ended during the measurement"
     local p=$((p1 - p0)) a=$((a1 - a0))
     program_total=$((program_total + p)) anchor_total=$((anchor_total + a))
+    ratios+=("$(ratio "$p" "$a")")
     echo "  ${seconds} s: Kalvendo $(percent "$p" "$seconds") %, anchor $(percent "$a" "$seconds") % of a core, ratio $(ratio "$p" "$a")"
   done
   local total_s=$((seconds * intervals))
-  local row="| window, $name | $(percent "$program_total" "$total_s") % | $(percent "$anchor_total" "$total_s") % | $(ratio "$program_total" "$anchor_total") |"
-  echo "  over $total_s s: Kalvendo $(awk -v n="$program_total" 'BEGIN {printf "%.1f", n / 1e6}') ms, anchor $(awk -v n="$anchor_total" 'BEGIN {printf "%.1f", n / 1e6}') ms"
-  rows+=("$row")
+  local ours theirs whole
+  ours=$(percent "$program_total" "$total_s") theirs=$(percent "$anchor_total" "$total_s")
+  whole=$(ratio "$program_total" "$anchor_total")
+  echo "  over $total_s s: Kalvendo $(awk -v n="$program_total" 'BEGIN {printf "%.1f", n / 1e6}') ms, anchor $(awk -v n="$anchor_total" 'BEGIN {printf "%.1f", n / 1e6}') ms, ratio $whole (median of the intervals $(median "${ratios[@]}"))"
+  lines+=("$key kalvendo=$ours anchor=$theirs ratio=$whole")
+  rows+=("| window, $name | $ours % | $theirs % | $whole |")
   stop_helper "$anchor"
   stop_helper "$program"
   app_pid=
@@ -113,9 +122,11 @@ measure() {
   xvfb_pid=
 }
 
-rows=()
-measure "640x480" 640x480
-measure "full screen 1920x1080" 1920x1080
+rows=() lines=()
+measure window-640x480 "640x480" 640x480
+measure window-1920x1080 "full screen 1920x1080" 1920x1080
+echo
+printf '%s\n' "${lines[@]}"
 echo
 echo "| host | Kalvendo | bare anchor | ratio |"
 echo "|---|---|---|---|"

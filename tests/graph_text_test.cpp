@@ -222,10 +222,15 @@ TEST_F(GraphTextAnySizeTest, TextDrawnAgainSetsThePixelsOfATextDrawnAfresh) {
       if (afresh) OutTextXY(1, 3, "");
       SetColor(10);
       OutTextXY(c.x, 3, c.text);
-      return Picture(Screen());
+      // The picture, and the latest text as the frame tells the hosts.
+      const DrawnText& t = DrawnTexts().back();
+      return Picture(Screen()) + std::to_string(t.x) + "," + std::to_string(t.y) + " " +
+             std::to_string(t.width) + "x" + std::to_string(t.height) + " in " +
+             std::to_string(t.colour) + ": " + t.cp866;
     };
     const std::string afresh = draw(true);
     EXPECT_NE(afresh.find('A'), std::string::npos) << c.name << ": the second text is drawn";
+    EXPECT_NE(afresh.find(" in 10: "), std::string::npos) << c.name << ": " << afresh;
     EXPECT_EQ(draw(false), afresh) << c.name;
   }
 }

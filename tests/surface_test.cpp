@@ -45,11 +45,13 @@ TEST(SurfaceTest, WritesOffTheGridAreDroppedAndReadAsBlack) {
   EXPECT_EQ(surface.At(0, 3), 0);
 }
 
-TEST(SurfaceTest, EveryChangeMarksTheRowsItChanged) {
+TEST(SurfaceTest, EveryChangeMarksTheRowsAndColumnsItChanged) {
   Surface surface(4, 3);
   EXPECT_TRUE(surface.Dirty());  // a new surface has never been shown
   EXPECT_EQ(surface.DirtyFirst(), 0);
   EXPECT_EQ(surface.DirtyLast(), 2);
+  EXPECT_EQ(surface.DirtyLeft(), 0);
+  EXPECT_EQ(surface.DirtyRight(), 3);
   surface.ClearDirty();
 
   surface.Set(9, 9, 1);  // off the grid: nothing changed
@@ -58,15 +60,18 @@ TEST(SurfaceTest, EveryChangeMarksTheRowsItChanged) {
   struct Case {
     const char* name;
     void (*change)(Surface&);
-    int first, last;
+    int first, last, left, right;
   };
+  static constexpr uint32_t kPixels[] = {2, 7, 9};  // (2, 0), (3, 1), (1, 2)
   const Case cases[] = {
-      {"a pixel", [](Surface& s) { s.Set(1, 1, 3); }, 1, 1},
-      {"two pixels apart", [](Surface& s) { s.Set(1, 2, 3), s.Set(0, 0, 3); }, 0, 2},
-      {"a fill", [](Surface& s) { s.Fill(2); }, 0, 2},
-      {"a clipped rectangle", [](Surface& s) { s.FillRect(0, 1, 1, 9, 4); }, 1, 2},
-      {"rows moved down", [](Surface& s) { s.MoveRows(0, 1, 2); }, 1, 2},
-      {"rows moved partly off", [](Surface& s) { s.MoveRows(1, -1, 2); }, 0, 0},
+      {"a pixel", [](Surface& s) { s.Set(1, 1, 3); }, 1, 1, 1, 1},
+      {"two pixels apart", [](Surface& s) { s.Set(1, 2, 3), s.Set(0, 0, 3); }, 0, 2, 0, 1},
+      {"a fill", [](Surface& s) { s.Fill(2); }, 0, 2, 0, 3},
+      {"a clipped rectangle", [](Surface& s) { s.FillRect(1, 1, 2, 9, 4); }, 1, 2, 1, 2},
+      {"rows moved down", [](Surface& s) { s.MoveRows(0, 1, 2); }, 1, 2, 0, 3},
+      {"rows moved partly off", [](Surface& s) { s.MoveRows(1, -1, 2); }, 0, 0, 0, 3},
+      {"pixels by their offsets", [](Surface& s) { s.SetEach(kPixels, 5); }, 0, 2, 1, 3},
+      {"one pixel by its offset", [](Surface& s) { s.SetEach({kPixels + 1, 1}, 5); }, 1, 1, 3, 3},
   };
   for (const Case& c : cases) {
     surface.ClearDirty();
@@ -74,7 +79,13 @@ TEST(SurfaceTest, EveryChangeMarksTheRowsItChanged) {
     EXPECT_TRUE(surface.Dirty()) << c.name;
     EXPECT_EQ(surface.DirtyFirst(), c.first) << c.name;
     EXPECT_EQ(surface.DirtyLast(), c.last) << c.name;
+    EXPECT_EQ(surface.DirtyLeft(), c.left) << c.name;
+    EXPECT_EQ(surface.DirtyRight(), c.right) << c.name;
   }
+  surface.SetEach(kPixels, 6);
+  EXPECT_EQ(surface.At(2, 0), 6);
+  EXPECT_EQ(surface.At(3, 1), 6);
+  EXPECT_EQ(surface.At(1, 2), 6);
 }
 
 TEST(SurfaceTest, FillRectIncludesBothCornersInEitherOrderAndClips) {

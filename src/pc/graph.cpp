@@ -418,25 +418,32 @@ int TextWidth(std::string_view text) {
 
 void OutTextXY(int x, int y, std::string_view text) {
   const int left = graph.view.x1 + x, top = graph.view.y1 + y;
-  // The stroked font's descenders reach a third of its capitals' height below them.
-  const int height = graph.font == kSmallFont ? TextHeight(text) * 4 / 3 + 1 : TextHeight(text);
-  // A text replaces the one at its place and comes last; the latest text
-  // drawn there again (a blink) is changed where it is.
-  if (graph.texts.empty() || graph.texts.back().x != left || graph.texts.back().y != top) {
+  const long long screen_x = static_cast<long long>(x) + graph.view.x1;
+  const long long screen_y = static_cast<long long>(y) + graph.view.y1;
+  const TextPlace place{graph.font, graph.char_size, screen_x, screen_y, ClipRect(),
+                        graph.screen.Width()};
+  const bool again = place == graph.last_text_place && text == graph.last_text;
+  const bool latest_here =
+      !graph.texts.empty() && graph.texts.back().x == left && graph.texts.back().y == top;
+  if (again && latest_here) {
+    // The same text drawn here last: its entry is the latest, its size known.
+    graph.texts.back().colour = graph.colour;
+    graph.screen.SetEach(graph.last_text_pixels, graph.colour);
+    return;
+  }
+  // A text replaces the one at its place and comes last.
+  if (!latest_here) {
     std::erase_if(graph.texts, [&](const DrawnText& t) { return t.x == left && t.y == top; });
     if (graph.texts.size() == kMaxDrawnTexts) graph.texts.erase(graph.texts.begin());
     graph.texts.push_back({left, top, 0, 0, 0, {}});
   }
   DrawnText& drawn = graph.texts.back();
   drawn.width = TextWidth(text);
-  drawn.height = height;
+  // The stroked font's descenders reach a third of its capitals' height below them.
+  drawn.height = graph.font == kSmallFont ? TextHeight(text) * 4 / 3 + 1 : TextHeight(text);
   drawn.colour = graph.colour;
   drawn.cp866.assign(text);
-  const long long screen_x = static_cast<long long>(x) + graph.view.x1;
-  const long long screen_y = static_cast<long long>(y) + graph.view.y1;
-  const TextPlace place{graph.font, graph.char_size, screen_x, screen_y, ClipRect(),
-                        graph.screen.Width()};
-  if (place == graph.last_text_place && text == graph.last_text) {
+  if (again) {
     graph.screen.SetEach(graph.last_text_pixels, graph.colour);
     return;
   }

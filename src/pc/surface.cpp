@@ -31,7 +31,8 @@ Surface::Surface(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0),
-      dirty_last_(height_ - 1) {}
+      dirty_last_(height_ - 1),
+      dirty_right_(width_ - 1) {}
 
 uint8_t Surface::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -41,13 +42,24 @@ uint8_t Surface::At(int x, int y) const {
 void Surface::Set(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[static_cast<size_t>(y) * width_ + x] = colour & 0x0F;
-  MarkRows(y, y);
+  MarkArea(x, y, x, y);
 }
 
 void Surface::SetEach(std::span<const uint32_t> offsets, uint8_t colour) {
   if (offsets.empty()) return;
-  for (const uint32_t offset : offsets) pixels_[offset] = colour & 0x0F;
-  MarkRows(static_cast<int>(offsets.front() / width_), static_cast<int>(offsets.back() / width_));
+  // Sorted: the rows come in order, and each pixel's column is its offset
+  // from its row's start.
+  const uint32_t width = static_cast<uint32_t>(width_);
+  uint32_t row_start = offsets.front() / width * width;
+  uint32_t left = width, right = 0;
+  for (const uint32_t offset : offsets) {
+    pixels_[offset] = colour & 0x0F;
+    while (offset - row_start >= width) row_start += width;
+    left = std::min(left, offset - row_start);
+    right = std::max(right, offset - row_start);
+  }
+  MarkArea(static_cast<int>(left), static_cast<int>(offsets.front() / width),
+           static_cast<int>(right), static_cast<int>(offsets.back() / width));
 }
 
 void Surface::Fill(uint8_t colour) {
@@ -106,7 +118,7 @@ void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
     uint8_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
     std::fill(row + x1, row + x2 + 1, static_cast<uint8_t>(colour & 0x0F));
   }
-  MarkRows(y1, y2);
+  MarkArea(x1, y1, x2, y2);
 }
 
 }  // namespace kalvendo::pc

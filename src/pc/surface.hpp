@@ -63,14 +63,18 @@ class Surface {
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
 
   // Set by every change, cleared by whoever shows the picture; with the
-  // first and last row changed since, so that a back end need only compare
-  // those (last < first when clean).
+  // first and last row and column changed since, so that a back end need
+  // only compare those (last < first when clean).
   bool Dirty() const { return dirty_first_ <= dirty_last_; }
   int DirtyFirst() const { return dirty_first_; }
   int DirtyLast() const { return dirty_last_; }
+  int DirtyLeft() const { return dirty_left_; }
+  int DirtyRight() const { return dirty_right_; }
   void ClearDirty() {
     dirty_first_ = height_;
     dirty_last_ = -1;
+    dirty_left_ = width_;
+    dirty_right_ = -1;
   }
 
   bool operator==(const Surface& other) const {
@@ -78,16 +82,22 @@ class Surface {
   }
 
  private:
-  void MarkRows(int first, int last) {
+  void MarkArea(int left, int first, int right, int last) {
     if (first < dirty_first_) dirty_first_ = first;
     if (last > dirty_last_) dirty_last_ = last;
+    if (left < dirty_left_) dirty_left_ = left;
+    if (right > dirty_right_) dirty_right_ = right;
   }
+  void MarkRows(int first, int last) { MarkArea(0, first, width_ - 1, last); }
 
   int width_;
   int height_;
   std::vector<uint8_t> pixels_;
+  // All of it until first shown.
   int dirty_first_ = 0;
-  int dirty_last_;  // all rows until first shown
+  int dirty_last_;
+  int dirty_left_ = 0;
+  int dirty_right_;
 };
 
 // PNG I/O (surface_png.cpp, native builds only).

@@ -37,19 +37,32 @@ size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t count, size_t f
 
 }  // namespace
 
-TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown, Span rows) {
+TargetArea DirtyArea(const pc::Surface& surface) {
+  return {{surface.DirtyFirst(), surface.DirtyLast()}, {surface.DirtyLeft(), surface.DirtyRight()}};
+}
+
+TargetArea WholeArea(const pc::Surface& surface) {
+  return {{0, surface.Height() - 1}, {0, surface.Width() - 1}};
+}
+
+TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown,
+                           TargetArea area) {
   TargetArea changed;
-  const size_t width = static_cast<size_t>(surface.Width());
+  const int from = std::max(area.columns.first, 0);
+  const int to = std::min(area.columns.last, surface.Width() - 1);
+  if (from > to) return changed;
+  const size_t width = static_cast<size_t>(to - from + 1);
   const uint8_t* pixels = surface.Pixels().data();
-  const int last = std::min(rows.last, surface.Height() - 1);
-  for (int y = std::max(rows.first, 0); y <= last; ++y) {
-    const size_t offset = static_cast<size_t>(y) * width;
+  const int last = std::min(area.rows.last, surface.Height() - 1);
+  for (int y = std::max(area.rows.first, 0); y <= last; ++y) {
+    const size_t offset = static_cast<size_t>(y) * surface.Width() + from;
     const uint8_t* now = pixels + offset;
     uint8_t* was = shown.data() + offset;
-    const size_t left = FirstDifference(now, was, width);
-    if (left == width) continue;
-    const size_t right = LastDifference(now, was, width, left);
-    std::copy(now + left, now + right + 1, was + left);
+    const size_t left_from = FirstDifference(now, was, width);
+    if (left_from == width) continue;
+    const size_t right_from = LastDifference(now, was, width, left_from);
+    std::copy(now + left_from, now + right_from + 1, was + left_from);
+    const size_t left = from + left_from, right = from + right_from;
     if (changed.rows.last < changed.rows.first) {
       changed.rows.first = y;
       changed.columns = {static_cast<int>(left), static_cast<int>(right)};
@@ -62,7 +75,7 @@ TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& sho
 }
 
 RowSpan CopyChangedRows(const pc::Surface& surface, std::vector<uint8_t>& shown) {
-  return CopyChangedArea(surface, shown, {0, surface.Height() - 1}).rows;
+  return CopyChangedArea(surface, shown, WholeArea(surface)).rows;
 }
 
 }  // namespace kalvendo::hosts

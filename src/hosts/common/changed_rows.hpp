@@ -15,8 +15,13 @@ namespace kalvendo::hosts {
 // first when none differ.
 RowSpan CopyChangedRows(const pc::Surface& surface, std::vector<uint8_t>& shown);
 // The same, with the first and last column that differ in any of those rows,
-// for a back end whose cost grows with the width it sends; only rows
-// `rows` are compared, the others known to be as shown.
-TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown, Span rows);
+// for a back end whose cost grows with the width it sends; only the rows and
+// columns of `area` are compared, the rest known to be as shown.
+TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown,
+                           TargetArea area);
+// What the surface marks as drawn on since it was last shown.
+TargetArea DirtyArea(const pc::Surface& surface);
+// All of it.
+TargetArea WholeArea(const pc::Surface& surface);
 
 }  // namespace kalvendo::hosts

@@ -133,11 +133,10 @@ void WebHost::Present(const pc::Frame& frame) {
       PageShowText(shown_text_.c_str());
     }
   }
-  // A blink changes a few rows over the prompt's width: only the rows drawn
-  // on since the last frame are compared, and only what changed is drawn.
-  const Span rows =
-      whole_canvas_due_ ? Span{0, height_ - 1} : Span{surface.DirtyFirst(), surface.DirtyLast()};
-  const TargetArea changed = CopyChangedArea(surface, shown_, rows);
+  // A blink changes a few rows over the prompt's width: only the area drawn
+  // on since the last frame is compared, and only what changed is drawn.
+  const TargetArea changed =
+      CopyChangedArea(surface, shown_, whole_canvas_due_ ? WholeArea(surface) : DirtyArea(surface));
   if (whole_canvas_due_) {
     whole_canvas_due_ = false;
     DrawWholeCanvas();

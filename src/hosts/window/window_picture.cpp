@@ -22,12 +22,11 @@ void SdlHost::Present(const pc::Frame& frame) {
     compare_all_ = true;  // this frame is not kept: the next compares all rows
     return;
   }
-  // A blink changes a few rows over the prompt's width: only the rows drawn
-  // on since the last frame are compared, and only what changed is drawn.
-  const Span rows =
-      compare_all_ ? Span{0, height_ - 1} : Span{surface.DirtyFirst(), surface.DirtyLast()};
+  // A blink changes a few rows over the prompt's width: only the area drawn
+  // on since the last frame is compared, and only what changed is drawn.
+  const TargetArea changed =
+      CopyChangedArea(surface, shown_, compare_all_ ? WholeArea(surface) : DirtyArea(surface));
   compare_all_ = false;
-  const TargetArea changed = CopyChangedArea(surface, shown_, rows);
   if (changed.rows.first <= changed.rows.last) DrawArea(changed.rows, changed.columns, false);
 }
 

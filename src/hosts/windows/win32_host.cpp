@@ -33,10 +33,9 @@ void Win32Host::Present(const pc::Frame& frame) {
   }
   // A blink changes a few rows over the prompt's width: only the rows drawn
   // on since the last frame are compared, and only what changed is drawn.
-  const Span rows =
-      compare_all_due_ ? Span{0, height_ - 1} : Span{surface.DirtyFirst(), surface.DirtyLast()};
+  const TargetArea changed =
+      CopyChangedArea(surface, shown_, compare_all_due_ ? WholeArea(surface) : DirtyArea(surface));
   compare_all_due_ = false;
-  const TargetArea changed = CopyChangedArea(surface, shown_, rows);
   if (changed.rows.first <= changed.rows.last) DrawArea(changed, false);
 }
 
