@@ -2,7 +2,7 @@
 """The page's first frame beside its anchor, measured in one run: the time from navigation to the
 first picture put on the canvas, for the page and for a bare page served the same way that puts one
 640x480 picture on a canvas from a script of its own, in Debian's headless chromium with its cache
-off and its service worker bypassed (each load a first visit), loads of the two taken in turn, at
+off, each load from a site of its own (a first visit: no service worker, no storage), loads of the two taken in turn, at
 each window size. Prints the medians and their ratio, and for each window a line
   first-frame-WxH kalvendo=MS anchor=MS ratio=RATIO
 Asserts nothing.
@@ -54,16 +54,15 @@ def main():
                 f.write(text)
         for window in args.windows.split(","):
             times = {"page": [], "bare": []}
-            with webpage.serve(page_dir) as page, webpage.serve(bare_dir) as bare, webpage.browser(
-                    *(int(n) for n in window.split("x"))) as driver:
-                driver.execute_cdp_cmd("Network.enable", {})
+            with webpage.browser(*(int(n) for n in window.split("x"))) as driver:
                 driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-                driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
                 for _ in range(args.loads):
-                    driver.get(page.url + "index.html")
-                    times["page"].append(webpage.wait_for(driver, "the page's first frame", "KalvendoPage.firstFrameMs"))
-                    driver.get(bare.url + "index.html")
-                    times["bare"].append(webpage.wait_for(driver, "the bare page's frame", "window.firstFrameMs"))
+                    # Each load from a new port, a site of its own: no service worker, no storage.
+                    for what, directory, done in (("page", page_dir, "KalvendoPage.firstFrameMs"),
+                                                  ("bare", bare_dir, "window.firstFrameMs")):
+                        with webpage.serve(directory) as site:
+                            driver.get(site.url + "index.html")
+                            times[what].append(webpage.wait_for(driver, f"the {what}'s first frame", done))
             for what, label in (("page", "the page"), ("bare", "a bare page putting one 640x480 picture")):
                 values = times[what]
                 print(f"Navigation to the first frame, window {window}, {label}: median "

@@ -94,6 +94,17 @@ printf '1975\nnot this line' >"$work/clip.txt"
 start_helper xclip xclip -quiet -i -selection clipboard "$work/clip.txt"
 wait_for "xclip to own the clipboard" 100 clipboard_is $'1975\nnot this line'
 press shift+Insert
+# Under Wine, keys typed while a paste waits for the X clipboard's owner can
+# be lost (seen on a loaded machine): the year is waited for on the screen,
+# read as Ctrl+Insert copies its text, before more keys go.
+year_line=$(sed -n 3p "$golden_dir/pass_today.txt")
+screen_text_has() {
+  press ctrl+Insert
+  local text
+  text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || return 1
+  grep -qxF -- "$1" <<<"$text"
+}
+wait_for "the pasted year on the screen" 50 screen_text_has "$year_line"
 press Return
 type_line 17/11
 # н from the Russian layout (xdotool switches to its group for the key).
