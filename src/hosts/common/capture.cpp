@@ -66,4 +66,15 @@ bool SaveScreenshot(const pc::Surface& picture, const std::string& dir, std::tim
   return false;
 }
 
+std::string SaveShownPicture(const std::vector<uint8_t>& shown, int width, int height) {
+  pc::Surface picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.Set(x, y, shown[static_cast<size_t>(y) * width + x]);
+  std::string path, why;
+  if (SaveScreenshot(picture, PicturesDirectory(), std::time(nullptr), path, why)) {
+    return "saved " + path;
+  }
+  return "could not save the screenshot: " + why;
+}
+
 }  // namespace kalvendo::hosts

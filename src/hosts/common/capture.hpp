@@ -27,4 +27,9 @@ std::string PicturesDirectory();
 bool SaveScreenshot(const pc::Surface& picture, const std::string& dir, std::time_t when,
                     std::string& path, std::string& why);
 
+// A window's screenshot of what it shows (`shown`: width x height palette
+// indices, row after row) saved now into PicturesDirectory(); returns what
+// its title says: "saved PATH" or "could not save the screenshot: WHY".
+std::string SaveShownPicture(const std::vector<uint8_t>& shown, int width, int height);
+
 }  // namespace kalvendo::hosts

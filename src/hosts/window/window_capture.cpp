@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <ctime>
 #include <string>
 
 #include "hosts/common/capture.hpp"
@@ -27,15 +26,7 @@ void SdlHost::ShowInTitle(const std::string& message) {
 }
 
 void SdlHost::SaveScreen() {
-  pc::Surface picture(width_, height_);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) picture.Set(x, y, shown_[static_cast<size_t>(y) * width_ + x]);
-  std::string path, why;
-  if (SaveScreenshot(picture, PicturesDirectory(), std::time(nullptr), path, why)) {
-    ShowInTitle("saved " + path);
-  } else {
-    ShowInTitle("could not save the screenshot: " + why);
-  }
+  ShowInTitle(SaveShownPicture(shown_, width_, height_));
 }
 
 void SdlHost::CopyText() {

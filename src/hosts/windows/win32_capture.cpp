@@ -3,7 +3,6 @@
 // the screen's text and the paste of the clipboard's first line, both as
 // CF_UNICODETEXT, and what came of them said in the title for a few seconds
 // (and, in full screen, on the screen), as the X11 window says it.
-#include <ctime>
 #include <string>
 
 #include "hosts/common/capture.hpp"
@@ -23,15 +22,7 @@ void Win32Host::ShowInTitle(const std::string& message) {
 }
 
 void Win32Host::SaveScreen() {
-  pc::Surface picture(width_, height_);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) picture.Set(x, y, shown_[static_cast<size_t>(y) * width_ + x]);
-  std::string path, why;
-  if (SaveScreenshot(picture, PicturesDirectory(), std::time(nullptr), path, why)) {
-    ShowInTitle("saved " + path);
-  } else {
-    ShowInTitle("could not save the screenshot: " + why);
-  }
+  ShowInTitle(SaveShownPicture(shown_, width_, height_));
 }
 
 // Windows' text has "\r\n" between lines.
