@@ -31,8 +31,8 @@ void Win32Host::Present(const pc::Frame& frame) {
     compare_all_due_ = true;  // this frame is not kept: the next compares every row
     return;
   }
-  // A blink changes a few rows over the prompt's width: only the rows drawn
-  // on since the last frame are compared, and only what changed is drawn.
+  // A blink changes a few rows over the prompt's width: only the area drawn
+  // on since the last frame is compared, and only what changed is drawn.
   const TargetArea changed =
       CopyChangedArea(surface, shown_, compare_all_due_ ? WholeArea(surface) : DirtyArea(surface));
   compare_all_due_ = false;
