@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +86,13 @@ void OnJobSignal(int signo) {
   GiveBackTerminal();
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
+}
+
+// Linux numbers the programs' ends of pseudo-terminals with majors 136 to 143.
+bool IsPseudoTerminal(int fd) {
+  struct stat about {};
+  if (fstat(fd, &about) != 0 || !S_ISCHR(about.st_mode)) return false;
+  return major(about.st_rdev) >= 136 && major(about.st_rdev) <= 143;
 }
 
 // Standard output is not the terminal the person types at: the program's
@@ -167,6 +176,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   asked_ms_ = -1;
   answered_ms_ = 0;
   kept_back_ = false;
+  pseudo_terminal_ = IsPseudoTerminal(STDOUT_FILENO);
   last_.surface = pc::Surface(width, height);
   std::string typed_ahead;
   const char* term = std::getenv("TERM");
@@ -236,9 +246,11 @@ void TerminalHost::Redraw() {
   if (presented_) WriteFrame();
 }
 
+
 bool TerminalHost::Behind() {
   if (asked_ms_ >= 0 && NowMs() - asked_ms_ < kAnswerGiveUpMs) return true;
   asked_ms_ = -1;
+  if (pseudo_terminal_) return false;
   // A serial line says what it still holds (a pseudo-terminal always says 0).
   int queued = 0;
   return ioctl(STDOUT_FILENO, TIOCOUTQ, &queued) == 0 && queued > 0;

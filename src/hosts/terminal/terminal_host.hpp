@@ -91,6 +91,9 @@ class TerminalHost : public PosixHost {
   int64_t asked_ms_ = -1;    // when the question on its way was asked; -1: none
   int64_t late_answer_until_ms_ = 0;  // the start's answer may still come until then
   int64_t answered_ms_ = 0;  // when the last answer came
+  // Standard output is a pseudo-terminal, whose output queue always reads
+  // as empty: not asked each frame.
+  bool pseudo_terminal_ = false;
   bool kept_back_ = false;   // the latest frame is not written yet
   RowSpan unwritten_;        // picture rows changed since the last frame written
 };

@@ -114,6 +114,8 @@ class TerminalPicture {
     Row cells;
   };
   std::map<std::pair<int, int>, Strip> strips_;
+  // One picture row, to compare a kept strip with.
+  std::vector<uint8_t> row_room_;
   // Symbols: what the cells shown were laid out from (scale 0: nothing yet).
   struct Layout {
     int scale = 0;

@@ -116,26 +116,39 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
   const int height = pc::kCellHeight / scale;
   const int cell_width = pc::kCellWidth / scale;
   const int width = picture.Width();
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
-  for (int y = 0; y < height && top_px + y < picture.Height(); ++y) {
-    std::memcpy(&pixels[static_cast<size_t>(y) * width],
-                &picture.Pixels()[static_cast<size_t>(top_px + y) * width], width);
-  }
+  const int rows = std::clamp(picture.Height() - top_px, 0, height);
   // Drawn text is shown as text: its pixels are left out of the symbols.
-  for (const pc::DrawnText& drawn : frame.texts) {
-    const int y0 = std::max(drawn.y, top_px),
-              y1 = std::min(drawn.y + drawn.height, top_px + height);
-    const int x0 = std::max(drawn.x, 0), x1 = std::min(drawn.x + drawn.width, width);
-    for (int y = y0; y < y1; ++y) {
-      uint8_t* row = &pixels[static_cast<size_t>(y - top_px) * width];
-      for (int x = x0; x < x1; ++x) {
-        if (row[x] == drawn.colour) row[x] = 0;
-      }
+  // The picture's row y as the strip takes it, into `row`.
+  const auto take_row = [&](int y, uint8_t* row) {
+    std::memcpy(row, &picture.Pixels()[static_cast<size_t>(top_px + y) * width], width);
+    for (const pc::DrawnText& drawn : frame.texts) {
+      if (top_px + y < drawn.y || top_px + y >= drawn.y + drawn.height) continue;
+      const int x1 = std::min(drawn.x + drawn.width, width);
+      // Without a branch, so that the compiler does many at a time.
+      const uint8_t colour = drawn.colour;
+      for (int x = std::max(drawn.x, 0); x < x1; ++x) row[x] = row[x] == colour ? 0 : row[x];
     }
-  }
+  };
   const auto key = std::make_pair(top_px, scale);
   auto found = strips_.find(key);
-  if (found != strips_.end() && found->second.pixels == pixels) return found->second.cells;
+  // The strip kept for this place, if its pixels are the picture's: compared
+  // a row at a time through one row's room (the blink's strip is found so).
+  if (found != strips_.end() && found->second.pixels.size() == static_cast<size_t>(width) * height) {
+    row_room_.resize(width);
+    bool same = true;
+    for (int y = 0; y < rows && same; ++y) {
+      take_row(y, row_room_.data());
+      same = std::memcmp(row_room_.data(), &found->second.pixels[static_cast<size_t>(y) * width],
+                         width) == 0;
+    }
+    for (int y = rows; y < height && same; ++y) {
+      const uint8_t* kept = &found->second.pixels[static_cast<size_t>(y) * width];
+      same = std::all_of(kept, kept + width, [](uint8_t p) { return p == 0; });
+    }
+    if (same) return found->second.cells;
+  }
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < rows; ++y) take_row(y, &pixels[static_cast<size_t>(y) * width]);
   if (strips_.size() >= kMaxStrips) strips_.clear();
   Strip& strip = strips_[key];
   strip.pixels = std::move(pixels);

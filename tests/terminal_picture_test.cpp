@@ -1,0 +1,62 @@
+// The terminal's symbols after a change in a strip of the picture that
+// stays coloured (the layout stays as it was): the cells it reaches are
+// written again, in their new colour, and only those.
+#include "hosts/terminal/terminal_picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kalvendo::testing {
+namespace {
+
+using hosts::TerminalGraphics;
+using hosts::TerminalPicture;
+
+// An 80x25 terminal showing a black picture with one green band, rows
+// 400..415: a blank terminal row for the black above it, then the band's
+// strip on row 2 (counted from 1).
+struct Band {
+  pc::Surface surface;
+  pc::ConsoleGrid console;
+  std::vector<pc::DrawnText> texts;
+  TerminalPicture picture{TerminalGraphics::kSymbols};
+
+  Band() {
+    surface.FillRect(0, 400, 639, 415, pc::kGreen);
+    picture.Resize(80, 25, 0, 0);
+    picture.Update(Frame());
+  }
+  pc::Frame Frame() const { return {surface, console, texts}; }
+};
+
+TEST(TerminalPictureTest, AStripRecolouredIsWrittenAgainInItsNewColour) {
+  Band band;
+  band.surface.FillRect(0, 400, 7, 415, pc::kRed);
+  const std::string out = band.picture.Update(band.Frame(), {400, 415});
+  // The first cell of the strip's row, red on black or black on red.
+  EXPECT_NE(out.find("\x1b[2;1H"), std::string::npos) << out;
+  EXPECT_TRUE(out.find("\x1b[31;") != std::string::npos ||
+              out.find(";41m") != std::string::npos)
+      << out;
+  EXPECT_EQ(band.picture.Update(band.Frame(), {400, 415}), "") << "nothing changed since";
+}
+
+TEST(TerminalPictureTest, ATextRecolouredOnAStripWritesOnlyItsCharacters) {
+  Band band;
+  // A text's box on the band, its pixels in its colour, reaching two cells
+  // past its three characters: its pixels are left out of the symbols
+  // there too, so those cells stay the band's.
+  band.surface.FillRect(80, 402, 119, 409, pc::kWhite);
+  band.texts.push_back({80, 400, 40, 16, pc::kWhite, "abc"});
+  band.picture.Update(band.Frame(), {400, 415});
+  band.surface.FillRect(80, 402, 119, 409, pc::kYellow);
+  band.texts.back().colour = pc::kYellow;
+  const std::string out = band.picture.Update(band.Frame(), {402, 409});
+  // Row 2 from column 11: the three characters in yellow (ANSI 93) on black.
+  EXPECT_EQ(out, "\x1b[2;11H\x1b[93;40mabc\x1b[0m");
+}
+
+}  // namespace
+}  // namespace kalvendo::testing
