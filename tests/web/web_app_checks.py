@@ -160,6 +160,26 @@ NEW_WORKER_SETTLED = """(navigator.serviceWorker.getRegistration().then((registr
     }), window.settled)"""
 
 
+def workers(driver):
+    """For a wait that gives up: the page's controller and its registration's workers, the caches, how
+    the page got its loader (workerStart/transferSize/deliveryType/status) and the cached loader's end."""
+    return driver.execute_async_script("""const done = arguments[0];
+        const worker = (w) => w ? w.scriptURL.split('/').pop() + ' ' + w.state : 'none';
+        const loads = performance.getEntriesByType('resource').filter((e) => /kalvendo-load/.test(e.name))
+            .map((e) => [e.workerStart, e.transferSize, e.deliveryType, e.responseStatus].join('/')).join();
+        Promise.all([navigator.serviceWorker.getRegistration(), caches.keys(),
+                     caches.match('kalvendo-load.js').then((r) => r ? r.text() : 'none')])
+            .then(([registration, names, loader]) => done(
+                'controller ' + worker(navigator.serviceWorker.controller) +
+                ', installing ' + worker(registration && registration.installing) +
+                ', waiting ' + worker(registration && registration.waiting) +
+                ', active ' + worker(registration && registration.active) +
+                (registration && registration.active === navigator.serviceWorker.controller ? ' (the controller)' : '') +
+                ', caches ' + names.join() + ', the loader got ' + loads +
+                ', the cached loader ends ' + JSON.stringify(loader.slice(-40))),
+                (error) => done(String(error)));""")
+
+
 def new_release_cached(driver, origin, count):
     """True once the cache of the release deploy_next_release makes holds all count files."""
     names = driver.execute_cdp_cmd("CacheStorage.requestCacheNames", {"securityOrigin": origin})["caches"]
@@ -237,6 +257,7 @@ def installs_updates_and_works_offline(test, page_dir, work):
         driver.execute_script("window.appendProgram();")
         wait_for(driver, "the page again", f"{PAGE_LOADED} && KalvendoPage.state === 'running'")
         deploy_next_release(page_dir, site_dir)
+        deployed = len(site.answers)
         # The next load held before it asks for the program until the new release's worker has
         # its files (this release's loader made to wait for the test): the rest of that load
         # still comes from the old release.
@@ -257,7 +278,9 @@ def installs_updates_and_works_offline(test, page_dir, work):
         wait_for(driver, "the new release's cache alone",
                  "(caches.keys().then((names) => { window.names = names.join(); }), window.names === 'kalvendo-next')")
         driver.refresh()
-        wait_for(driver, "the new release shown", f"{PAGE_LOADED} && KalvendoPage.state === 'running'")
+        wait_for(driver, "the new release shown", f"{PAGE_LOADED} && KalvendoPage.state === 'running'",
+                 explain=lambda driver: f"{workers(driver)}, marks {page_value(driver, RELEASE_MARKS)}, "
+                                       f"the server's answers since the release {site.answers[deployed:]}")
         marks = page_value(driver, RELEASE_MARKS)
         if marks != ["next"] * 4:
             raise Failure(f"the load after the new release's shows page, loader, page script, program {marks}")

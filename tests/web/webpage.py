@@ -187,15 +187,28 @@ def page_value(driver, expression):
     return driver.execute_script(f"return {expression};")
 
 
-def wait_for(driver, what, expression, timeout_s=20):
-    """Polls a JavaScript expression until it is true; returns its value."""
+# What the page shows and is when a wait gives up: its address, its state and the line below the picture.
+SHOWN = """(() => {
+    const status = document.getElementById('status');
+    return location.href + ': ' + (document.body ? document.body.dataset.state : 'no body') + ', ' +
+        JSON.stringify(status ? status.textContent : null) +
+        (typeof KalvendoPage === 'undefined' ? ', no KalvendoPage' : ', ' + KalvendoPage.frames + ' frames');
+})()"""
+
+
+def wait_for(driver, what, expression, timeout_s=20, explain=None):
+    """Polls a JavaScript expression until it is true; returns its value. Giving up, says what the page
+    showed, and explain's value (an expression or a function of the driver) if given."""
     deadline = time.monotonic() + timeout_s
     while True:
         value = page_value(driver, expression)
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what} ({expression})")
+            shown = page_value(driver, SHOWN)
+            if explain is not None:
+                shown += "; " + str(explain(driver) if callable(explain) else page_value(driver, explain))
+            raise Failure(f"timed out waiting for {what} ({expression}); the page showed {shown}")
         time.sleep(0.05)
 
 
