@@ -58,13 +58,20 @@ start() {
   wait_for "the program to start ($1)" 50 program_started
   wait_screen "Введите год своего рождения:"
 }
-# ended_cleanly WHAT: the program has ended, the shell has its terminal and
+# stops_shown: how many times the shell has said a job stopped.
+stops_shown() { tmx capture-pane -p -t jobs | grep -c "Stopped" || true; }
+# ended_cleanly WHAT [JOB]: the program (and JOB, the process the shell
+# started, if that is another) has ended, the shell has its terminal and
 # its modes as before.
 ended_cleanly() {
   wait_for "the program to end ($1)" 50 process_exited "$app_pid"
-  # (By the signal, or by the program's exit status for it; the shell
-  # tells at its next prompt.)
-  type_line ""
+  [[ -z ${2-} ]] || wait_for "the job to end ($1)" 50 process_exited "$2"
+  # (By the signal, or by the program's exit status for it; the shell tells
+  # at its next prompt.) A command of the shell's own, not an empty line:
+  # bash (5.2) counts but does not reap a child that ends while it prints
+  # its job notices (after `kill %1` it tells the job "Stopped" once more),
+  # and would see the end only at its next child.
+  type_line "/bin/true"
   wait_for "the shell to report the end ($1)" 50 screen_matches "Terminated|Exit 143"
   shell_has_terminal || fail "$1: the shell's screen is not back"
   type_line "stty -g >'$work/modes.after'; jobs >'$work/jobs.after'"
@@ -89,11 +96,14 @@ shell_has_terminal || fail "wrapper: the shell's screen is not back"
 type_line "fg"
 wait_for "the screen to come back" 50 screen_has "Введите год своего рождения: 19"
 [[ $(stty -a <"/proc/$app_pid/fd/0") == *-echo* ]] || fail "wrapper: raw mode not taken again"
-# --- kill %1 on the stopped job (the wrapper's).
+# --- kill %1 on the stopped job (the wrapper's). The first stop's line is
+# still on the shell's screen: a second one tells this stop.
+stops=$(stops_shown)
 tmx send-keys -t jobs C-z
-wait_for "the shell to see the job stop again" 50 screen_has "Stopped"
+wait_for "the shell to see the job stop again" 50 eval '(($(stops_shown) > stops))'
+state_is "$wrapper_pid" T || fail "wrapper: the script did not stop again"
 type_line "kill %1"
-ended_cleanly "kill %1 of a stopped wrapper"
+ended_cleanly "kill %1 of a stopped wrapper" "$wrapper_pid"
 
 # --- kill %1 on the program itself, stopped.
 start "'$kalvendo'"
