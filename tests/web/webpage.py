@@ -91,23 +91,9 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.flush()
             self.server.stopping.wait(120)
             return None
-        # A validator to the nanosecond: Last-Modified alone counts whole seconds, and a release
-        # deployed within the second of the version a browser holds would be answered "not modified".
-        path = self.translate_path(self.path)
-        if os.path.isfile(path):
-            stat = os.stat(path)
-            self.etag = f'"{stat.st_mtime_ns:x}-{stat.st_size:x}"'
-            if self.headers.get("If-None-Match") == self.etag:
-                self.send_response(304)
-                self.end_headers()
-                return None
         return super().send_head()
 
-    etag = None
-
     def end_headers(self):
-        if self.etag:
-            self.send_header("ETag", self.etag)
         for name, value in self.extra_headers.items():
             self.send_header(name, value)
         super().end_headers()
