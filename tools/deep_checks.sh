@@ -84,7 +84,9 @@ if wants sanitizers; then
     # is preloaded ahead of the sanitizer run-time, which is harmless.
     display_labels='sdl|x11|package'
     status=0
-    ctest --test-dir "$asan" --output-on-failure -j"$jobs" -LE "$display_labels" >"$work/asan-ctest.log" 2>&1 || status=$?
+    # The page's lint runs no program (and its ESLint is the main tree's).
+    ctest --test-dir "$asan" --output-on-failure -j"$jobs" -LE "$display_labels" -E '^kalvendo_web_lint$' \
+      >"$work/asan-ctest.log" 2>&1 || status=$?
     ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 ctest --test-dir "$asan" --output-on-failure \
       -L "$display_labels" >"$work/asan-ctest-display.log" 2>&1 || status=$?
     [ "$status" -eq 0 ] || { log_tail "$work/asan-ctest.log"; log_tail "$work/asan-ctest-display.log"; }

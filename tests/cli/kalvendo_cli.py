@@ -75,6 +75,15 @@ def julian_date(day_number):
     return "%04d-%02d-%02d" % (d - 4800 + m // 10, m + 3 - 12 * (m // 10), e - (153 * m + 2) // 5 + 1)
 
 
+def asan_runtime(program):
+    """The address sanitizer's run-time the program is linked with, or None."""
+    listed = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=30).stdout
+    for line in listed.splitlines():
+        if "libasan" in line and "=>" in line:
+            return line.split("=>")[1].split()[0]
+    return None
+
+
 def run(program, *args, today=False, cwd=None, stdout_closed=False, writes_fail=False):
     """The program's status, output and errors. stdout_closed runs it with its
     standard output closed; writes_fail with every write failing as on a full
@@ -83,6 +92,13 @@ def run(program, *args, today=False, cwd=None, stdout_closed=False, writes_fail=
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     command = [program, *args]
     if writes_fail:
+        sanitizer = asan_runtime(program)
+        if sanitizer:
+            # fiu-run puts its libraries first in LD_PRELOAD, and a sanitizer
+            # build crashes unless its run-time comes first: put it back in
+            # front (fiu's own library keeps one allocation to the end).
+            command = ["/bin/sh", "-c", 'LD_PRELOAD="$0 $LD_PRELOAD" exec "$@"', sanitizer, *command]
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         command = [FIU_RUN, "-x", *(arg for point in ("stdio/rw/fwrite", "stdio/gp/fputs", "io/rw/write")
                                     for arg in ("-c", f"enable name=posix/{point},failinfo={errno.ENOSPC}")),
                    *command]

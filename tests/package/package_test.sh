@@ -358,10 +358,15 @@ left=$(cd "$admin/info" && find . -name 'kalvendo.*')
 # Nor the folder the source is in: the same source built in another folder,
 # with this build's settings, gives the same package (no absolute path of
 # the source or the build is built into the program).
+# A sanitizer build names its source files in its instrumentation, so
+# there the check cannot hold (the plain build makes it).
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+if [[ $(setting KALVENDO_SANITIZE) == ON ]]; then
+  echo "package_test: the two-folder check is left to the build without sanitizers"
+else
 other=$work/other-folder/kalvendo
 mkdir -p "$other"
 tar -C "$top" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -C "$other" -xf -
-setting() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
 setpriv --pdeathsig TERM timeout 600 cmake -S "$other" -B "$other/build" -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE="$(setting CMAKE_BUILD_TYPE)" -DCMAKE_CXX_COMPILER="$(setting CMAKE_CXX_COMPILER)" \
   -DCMAKE_CXX_FLAGS="$(setting CMAKE_CXX_FLAGS)" -DKALVENDO_SANITIZE="$(setting KALVENDO_SANITIZE)" \
@@ -374,6 +379,7 @@ other_deb=$deb
 pack "$work/deb-here" "$build_dir" "$epoch"
 cmp "$deb" "$other_deb" >"$work/cmp.out" 2>&1 ||
   fail "the source in another folder gives another package: $(cat "$work/cmp.out")"
+fi
 
 [[ $(kalvendo_stanza) == "$stanza_before" ]] ||
   fail "the system's package database lists kalvendo: $(kalvendo_stanza)"

@@ -498,7 +498,12 @@ if unshare --map-root-user --mount true 2>/dev/null; then
   full_disk full unshare --map-root-user --mount sh -c \
     'mount -t tmpfs -o size=64k none "$HOME/Pictures" && { head -c 1M /dev/zero >"$HOME/Pictures/filler"; exec "$0"; }'
 fi
-full_disk full_writes fiu-run -x -c 'enable name=posix/stdio/rw/fwrite,failinfo=28'
+# fiu-run puts its libraries first in LD_PRELOAD; a sanitizer build needs
+# its run-time first, so it goes back in front.
+asan_first=()
+asan_lib=$(ldd "$kalvendo" | sed -n 's/.*libasan[^ ]* => \([^ ]*\).*/\1/p')
+[[ -n $asan_lib ]] && asan_first=(sh -c 'LD_PRELOAD="$0 $LD_PRELOAD" exec "$@"' "$asan_lib")
+full_disk full_writes fiu-run -x -c 'enable name=posix/stdio/rw/fwrite,failinfo=28' "${asan_first[@]}"
 
 # --- No window manager (a kiosk): Alt+Enter fills the screen by itself.
 start_xvfb 1366x768x24

@@ -192,8 +192,15 @@ def new_release_cached(driver, origin, count):
 
 
 def deploy_next_release(page_dir, site_dir):
-    """A new release over the old one: each of its scripts and its page marked 'next', another cache name."""
-    shutil.copy(os.path.join(page_dir, "kalvendo-load.js"), site_dir)
+    """A new release over the old one: each of its scripts and its page marked 'next', another cache name.
+
+    The server's Last-Modified has whole seconds: a file rewritten within the second of its last
+    version would be answered "not modified" to a browser holding that version, so each deployed
+    file is stamped two seconds after whichever is later, now or its last version."""
+    loader = os.path.join(site_dir, "kalvendo-load.js")
+    before = {name: os.path.getmtime(os.path.join(site_dir, name))
+              for name in ("index.html", "kalvendo-load.js", "kalvendo-page.js", "kalvendo.js", "kalvendo-sw.js")}
+    shutil.copy(os.path.join(page_dir, "kalvendo-load.js"), loader)
     marks = {"index.html": ('<head>', '<head>\n<meta name="release" content="next">'),
              "kalvendo-load.js": (None, "\nwindow.releaseLoad = 'next';\n"),
              "kalvendo-page.js": (None, "\nwindow.releasePage = 'next';\n"),
@@ -206,6 +213,8 @@ def deploy_next_release(page_dir, site_dir):
         content = content + text if pattern is None else re.sub(pattern, text, content, count=1)
         with open(path, "w") as f:
             f.write(content)
+        stamp = max(time.time(), before[name]) + 2
+        os.utime(path, (stamp, stamp))
 
 
 def other_pages_stay_the_sites(driver, site, site_dir):
