@@ -9,7 +9,7 @@ run, by the host's own measuring script, one host after the other:
   the terminal: bench/measure_terminal.sh, in tmux at 80x25 and 400x120, beside
     bench/bare_terminal_prompt rewriting the prompt in a new colour; the 400x120 figure is also
     given against the program's own 80x25 one;
-  the page: measured here (--page-lines), in headless chromium composited on a GPU process
+  the page: bench/measure_web.py --blink-lines, in headless chromium composited on a GPU process
     (SwiftShader), every browser process counted, beside a bare page putting a ready image on a
     prompt-sized canvas and a bare canvas filling a strip (bench/measure_web.py's pages); and with
     no GPU, the renderer process alone, beside the bare canvas;
@@ -32,7 +32,6 @@ import ctypes
 import os
 import re
 import signal
-import statistics
 import subprocess
 import sys
 import threading
@@ -158,68 +157,6 @@ def run_host(host, command, env, timeout_s):
     return lines, None
 
 
-# --- The page, while its own script prints no such lines.
-
-def page_lines(web_build, seconds, rounds, width, height):
-    """Measures the page at the blinking prompt and its bare pages, the three in turns in each
-    round, and prints the page's NAME lines with the medians."""
-    sys.path.insert(0, HERE)
-    import measure_web  # noqa: E402
-    webpage = measure_web.webpage
-    webpage.need_tools()
-    page_dir = webpage.build_page(SOURCE_DIR, web_build)
-    # (what, with a GPU): "page" the program; "strip" and "anchor" measure_web's bare pages.
-    runs = {key: [] for key in (("page", True), ("strip", True), ("anchor", True), ("page", False), ("anchor", False))}
-    with webpage.serve(page_dir) as site:
-        for _ in range(rounds):
-            for what, gpu in runs:
-                with webpage.browser(width, height, gpu=gpu) as driver:
-                    if what == "page":
-                        measure_web.to_prompt(driver, site.url)
-                    else:
-                        driver.get(measure_web.bare_page(width, height - measure_web.BAR_PX, what))
-                    time.sleep(5)  # past the browser's own settling after a load
-                    processes = measure_web._browser_processes(driver)
-                    share = core_share(processes, seconds) if gpu else busiest_renderer(processes, seconds)
-                    runs[(what, gpu)].append(100 * share)
-                    print(f"  {what}, {'GPU' if gpu else 'no GPU'}: {100 * share:.3f} % of a core", flush=True)
-    median = {key: statistics.median(values) for key, values in runs.items()}
-    for name, anchor, gpu in (("page-gpu-image", "strip", True), ("page-gpu-canvas", "anchor", True),
-                              ("page-software", "anchor", False)):
-        print(f"{name} kalvendo={median[('page', gpu)]:.3f} anchor={median[(anchor, gpu)]:.3f} "
-              f"ratio={median[('page', gpu)] / median[(anchor, gpu)]:.2f}")
-
-
-def cpu_ns(pid):
-    """CPU nanoseconds so far of all the threads of a process (0 once it is gone)."""
-    total = 0
-    with contextlib.suppress(OSError):
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with contextlib.suppress(OSError, ValueError, IndexError):
-                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                    total += int(f.read().split()[0])
-    return total
-
-
-def cpu_over(pids, seconds):
-    """{pid: fraction of a core} of these processes over seconds."""
-    before, start = {pid: cpu_ns(pid) for pid in pids}, time.monotonic()
-    time.sleep(seconds)
-    elapsed = time.monotonic() - start
-    return {pid: max(0, cpu_ns(pid) - before[pid]) / 1e9 / elapsed for pid in pids}
-
-
-def core_share(processes, seconds):
-    """All these processes together."""
-    return sum(cpu_over(list(processes), seconds).values())
-
-
-def busiest_renderer(processes, seconds):
-    """The busiest renderer process: the page's, the others idle."""
-    renderers = [pid for pid, (_, kind) in processes.items() if kind == "renderer"]
-    return max(cpu_over(renderers, seconds).values(), default=0.0)
-
-
 # --- The table.
 
 def cell(value):
@@ -265,20 +202,16 @@ def main():
     parser.add_argument("--page-size", default="1280x1024", help="the page's browser window, WIDTHxHEIGHT")
     parser.add_argument("--only", default="window,terminal,page,windows")
     parser.add_argument("--timeout", type=float, default=1200, help="seconds at most for each host")
-    parser.add_argument("--page-lines", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    width, height = (int(n) for n in args.page_size.split("x"))
-    if args.page_lines:
-        page_lines(args.web_build, args.seconds, args.rounds, width, height)
-        return 0
 
     build, here = os.path.abspath(args.build), lambda name: os.path.join(HERE, name)
     commands = {
         "window": ([here("window_blink.sh"), build, str(args.seconds), str(args.rounds)], {}),
         "terminal": ([here("measure_terminal.sh"), os.path.join(build, "kalvendo"), str(args.seconds), str(args.rounds),
                       os.path.join(build, "bench", "bare_terminal_prompt")], {}),
-        "page": ([sys.executable, os.path.abspath(__file__), "--page-lines", "--web-build", args.web_build,
-                  "--seconds", str(args.seconds), "--rounds", str(args.rounds), "--page-size", args.page_size], {}),
+        # From 5 s after the prompt, as the other hosts are measured soon after theirs.
+        "page": ([sys.executable, here("measure_web.py"), "--build", args.web_build, "--blink-lines", args.page_size,
+                  "--blink-from", "5", "--seconds", str(args.seconds), "--rounds", str(args.rounds)], {}),
         "windows": ([here("measure_windows.sh"), args.windows_build],
                     {"MEASURE_SECONDS": str(args.seconds), "MEASURE_RUNS": "1"}),
     }
