@@ -63,6 +63,7 @@ TEST(SurfaceTest, EveryChangeMarksTheRowsAndColumnsItChanged) {
     int first, last, left, right;
   };
   static constexpr uint32_t kPixels[] = {2, 7, 9};  // (2, 0), (3, 1), (1, 2)
+  static constexpr uint8_t kBits[] = {0x80, 0x01};
   const Case cases[] = {
       {"a pixel", [](Surface& s) { s.Set(1, 1, 3); }, 1, 1, 1, 1},
       {"two pixels apart", [](Surface& s) { s.Set(1, 2, 3), s.Set(0, 0, 3); }, 0, 2, 0, 1},
@@ -72,6 +73,7 @@ TEST(SurfaceTest, EveryChangeMarksTheRowsAndColumnsItChanged) {
       {"rows moved partly off", [](Surface& s) { s.MoveRows(1, -1, 2); }, 0, 0, 0, 3},
       {"pixels by their offsets", [](Surface& s) { s.SetEach(kPixels, 5); }, 0, 2, 1, 3},
       {"one pixel by its offset", [](Surface& s) { s.SetEach({kPixels + 1, 1}, 5); }, 1, 1, 3, 3},
+      {"a bitmap clipped", [](Surface& s) { s.DrawBits(-6, 1, kBits, 1, 0); }, 1, 2, 0, 1},
   };
   for (const Case& c : cases) {
     surface.ClearDirty();
@@ -99,6 +101,43 @@ TEST(SurfaceTest, FillRectIncludesBothCornersInEitherOrderAndClips) {
             ".AAA..\n"
             "....CC\n"
             "E...CC\n");
+}
+
+TEST(SurfaceTest, DrawBitsPutsEachRowsBitsLeftmostFirstAndClipsAtEveryEdge) {
+  static constexpr uint8_t kGlyph[] = {0xC1, 0x38, 0x06};
+  struct Case {
+    const char* name;
+    int left, top;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"inside", 1, 1,
+       "7777777777\n"
+       "7CC22222C7\n"
+       "722CCC2227\n"
+       "722222CC27\n"},
+      {"off the left and top", -2, -1,
+       "CCC2227777\n"
+       "222CC27777\n"
+       "7777777777\n"
+       "7777777777\n"},
+      {"off the right and bottom", 5, 2,
+       "7777777777\n"
+       "7777777777\n"
+       "77777CC222\n"
+       "7777722CCC\n"},
+      {"wholly off", 10, 0,
+       "7777777777\n"
+       "7777777777\n"
+       "7777777777\n"
+       "7777777777\n"},
+  };
+  for (const Case& c : cases) {
+    Surface surface(10, 4);
+    surface.Fill(7);
+    surface.DrawBits(c.left, c.top, kGlyph, 0x1C, 2);  // colours taken mod 16
+    EXPECT_EQ(Picture(surface), c.picture) << c.name;
+  }
 }
 
 TEST(SurfaceTest, MoveRowsCopiesOverlappingRowsEitherWay) {

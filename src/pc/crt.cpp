@@ -51,14 +51,8 @@ void DrawCell(int col, int row) {
   Surface& screen = Screen();
   const uint8_t ch = con.grid.chars[row][col];
   const uint8_t fg = con.grid.attrs[row][col] & 0x0F;
-  const int left = col * kCellWidth;
-  const int top = row * kCellHeight;
-  for (int dy = 0; dy < kCellHeight; ++dy) {
-    const uint8_t bits = fonts::kCell16[ch][dy];
-    for (int dx = 0; dx < kCellWidth; ++dx) {
-      screen.Set(left + dx, top + dy, (bits & (0x80 >> dx)) ? fg : 0);
-    }
-  }
+  static_assert(kCellWidth == 8, "a cell's glyph row is one byte");
+  screen.DrawBits(col * kCellWidth, row * kCellHeight, fonts::kCell16[ch], fg, 0);
 }
 
 void ScrollUp() {

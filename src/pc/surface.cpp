@@ -121,4 +121,27 @@ void Surface::FillRect(int x1, int y1, int x2, int y2, uint8_t colour) {
   MarkArea(x1, y1, x2, y2);
 }
 
+void Surface::DrawBits(int left, int top, std::span<const uint8_t> rows, uint8_t on, uint8_t off) {
+  if (rows.empty()) return;
+  const int bottom = top + static_cast<int>(rows.size()) - 1;
+  if (left < 0 || top < 0 || left + 8 > width_ || bottom >= height_) {
+    // Partly off the surface: pixel by pixel, each one checked.
+    for (size_t dy = 0; dy < rows.size(); ++dy) {
+      for (int dx = 0; dx < 8; ++dx) {
+        Set(left + dx, top + static_cast<int>(dy), (rows[dy] & (0x80 >> dx)) ? on : off);
+      }
+    }
+    return;
+  }
+  // A console cell is drawn a row of 8 pixels at a time, marked once.
+  on &= 0x0F;
+  off &= 0x0F;
+  uint8_t* row = pixels_.data() + static_cast<size_t>(top) * width_ + left;
+  for (const uint8_t bits : rows) {
+    for (int dx = 0; dx < 8; ++dx) row[dx] = (bits & (0x80 >> dx)) ? on : off;
+    row += width_;
+  }
+  MarkArea(left, top, left + 7, bottom);
+}
+
 }  // namespace kalvendo::pc

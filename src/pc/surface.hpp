@@ -59,6 +59,9 @@ class Surface {
   // another size: nothing), marking them changed.
   void CopyRows(const Surface& from, int first, int last);
   void FillRect(int x1, int y1, int x2, int y2, uint8_t colour);
+  // Draws a bitmap 8 pixels wide from (left, top), a byte a row, its top bit
+  // leftmost: set bits in `on`, clear ones in `off`.
+  void DrawBits(int left, int top, std::span<const uint8_t> rows, uint8_t on, uint8_t off);
 
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
 
