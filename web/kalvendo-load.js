@@ -183,11 +183,13 @@ window.KalvendoLoad = (() => {
   // downloads each once; pages opened from a file have none. A new release's
   // worker waits until then too, so no load mixes two releases.
   function keepForOffline() {
-    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    // Looked at only then: the browser's first look at its service workers
+    // costs about a millisecond, which the program's first frame waited for.
     if (document.readyState !== 'complete') {
       window.addEventListener('load', keepForOffline, {once: true});
       return;
     }
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
     const offer = (worker) => {
       if (worker) worker.postMessage('take over');
     };
