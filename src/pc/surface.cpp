@@ -133,12 +133,25 @@ void Surface::DrawBits(int left, int top, std::span<const uint8_t> rows, uint8_t
     }
     return;
   }
-  // A console cell is drawn a row of 8 pixels at a time, marked once.
-  on &= 0x0F;
-  off &= 0x0F;
+  // A console cell is drawn a row of 8 pixels at a time, each row one store
+  // through a mask of its bits (a byte of ones for each set bit), marked once.
+  static const std::array<uint64_t, 256> masks = [] {
+    std::array<uint64_t, 256> all{};
+    for (size_t bits = 0; bits < all.size(); ++bits) {
+      uint8_t bytes[8];
+      for (int dx = 0; dx < 8; ++dx) bytes[dx] = (bits & (0x80u >> dx)) ? 0xFF : 0;
+      std::memcpy(&all[bits], bytes, sizeof bytes);
+    }
+    return all;
+  }();
+  constexpr uint64_t kEachByte = 0x0101010101010101u;
+  const uint64_t on_row = (on & 0x0Fu) * kEachByte;
+  const uint64_t off_row = (off & 0x0Fu) * kEachByte;
   uint8_t* row = pixels_.data() + static_cast<size_t>(top) * width_ + left;
   for (const uint8_t bits : rows) {
-    for (int dx = 0; dx < 8; ++dx) row[dx] = (bits & (0x80 >> dx)) ? on : off;
+    const uint64_t mask = masks[bits];
+    const uint64_t pixels = (on_row & mask) | (off_row & ~mask);
+    std::memcpy(row, &pixels, sizeof pixels);
     row += width_;
   }
   MarkArea(left, top, left + 7, bottom);
