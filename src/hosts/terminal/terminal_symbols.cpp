@@ -120,15 +120,17 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
   const int width = picture.Width();
   const int rows = std::clamp(picture.Height() - top_px, 0, height);
   // Drawn text is shown as text: its pixels are left out of the symbols.
-  // The picture's row y as the strip takes it, into `row`.
-  const auto take_row = [&](int y, uint8_t* row) {
-    std::memcpy(row, &picture.Pixels()[static_cast<size_t>(top_px + y) * width], width);
+  // The picture's row y as the strip takes it, columns [from, to], into `row`.
+  const auto take_row = [&](int y, uint8_t* row, int from = 0, int to = INT_MAX) {
+    to = std::min(to, width - 1);
+    std::memcpy(row + from, &picture.Pixels()[static_cast<size_t>(top_px + y) * width + from],
+                static_cast<size_t>(to - from + 1));
     for (const pc::DrawnText& drawn : frame.texts) {
       if (top_px + y < drawn.y || top_px + y >= drawn.y + drawn.height) continue;
-      const int x1 = std::min(drawn.x + drawn.width, width);
+      const int x1 = std::min(drawn.x + drawn.width - 1, to);
       // Without a branch, so that the compiler does many at a time.
       const uint8_t colour = drawn.colour;
-      for (int x = std::max(drawn.x, 0); x < x1; ++x) row[x] = row[x] == colour ? 0 : row[x];
+      for (int x = std::max(drawn.x, from); x <= x1; ++x) row[x] = row[x] == colour ? 0 : row[x];
     }
   };
   const auto key = std::make_pair(top_px, scale);
@@ -144,7 +146,7 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
     const int to_y = std::min(maybe.rows.last - top_px, height - 1);
     bool same = true;
     for (int y = from_y; y <= to_y && y < rows && from_x <= to_x && same; ++y) {
-      take_row(y, row_room_.data());
+      take_row(y, row_room_.data(), from_x, to_x);
       same = std::memcmp(row_room_.data() + from_x,
                          &found->second.pixels[static_cast<size_t>(y) * width + from_x],
                          static_cast<size_t>(to_x - from_x + 1)) == 0;
@@ -299,9 +301,17 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
   rows.last = std::min(rows.last, picture.Height() - 1);
   changed.columns.first = std::max(changed.columns.first, 0);
   changed.columns.last = std::min(changed.columns.last, picture.Width() - 1);
-  for (int y = rows.first; y <= rows.last; ++y) {
-    const bool black_there = RowIsBlack(picture, y, changed.columns.first, changed.columns.last);
-    const bool black = layout_.black[y] ? black_there : black_there && RowIsBlack(picture, y);
+  const int from_x = changed.columns.first, to_x = changed.columns.last;
+  for (int y = rows.first; y <= rows.last && from_x <= to_x; ++y) {
+    bool black;
+    if (layout_.black[y]) {
+      black = RowIsBlack(picture, y, from_x, to_x);
+    } else {
+      // A coloured row mostly shows its colour soon: looked for, not counted.
+      const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
+      black = std::all_of(row + from_x, row + to_x + 1, [](uint8_t p) { return p == 0; }) &&
+              RowIsBlack(picture, y);
+    }
     if (black != layout_.black[y]) return false;
   }
   // The picture rows whose terminal rows are redone: the changed ones, and
