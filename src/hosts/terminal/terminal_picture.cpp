@@ -6,7 +6,7 @@
 #include <chafa.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
 
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/terminal/kitty_image.hpp"
@@ -28,12 +28,9 @@ constexpr uint8_t kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13
 // "ESC [ a ; b <end>" appended: the blink writes a few of these each time,
 // so without a string of their own each.
 void AppendControl(std::string& out, int a, int b, char end) {
-  char room[32] = "\x1b[";
-  char* at = std::to_chars(room + 2, room + sizeof room, a).ptr;
-  *at++ = ';';
-  at = std::to_chars(at, room + sizeof room, b).ptr;
-  *at++ = end;
-  out.append(room, static_cast<size_t>(at - room));
+  char room[32];
+  const int n = std::snprintf(room, sizeof room, "\x1b[%d;%d%c", a, b, end);
+  if (n > 0) out.append(room, std::min(static_cast<size_t>(n), sizeof room - 1));
 }
 
 void AppendSgr(std::string& out, uint8_t fg, uint8_t bg) {
