@@ -10,6 +10,7 @@
 
 struct SDL_Window;
 struct _XDisplay;
+struct _XGC;
 union _XEvent;
 
 namespace kalvendo::hosts {
@@ -41,6 +42,17 @@ class X11Window {
   // changed (the picture is then drawn anew).
   bool HandleEvent(const _XEvent& event);
 
+  // Sends the part x, y, w, h of a picture of the window's size (32-bit
+  // pixels in the window's own format, pitch in bytes) to the window, the
+  // pixels going with the request: no shared memory to wait for, so no
+  // round trip to the server as SDL's framebuffer update makes after every
+  // put. False, with nothing sent, where the window's visual is not of
+  // 32-bit pixels in depth 24 or the format's masks differ from its own.
+  bool PutArea(const void* pixels, int pitch, int width, int height, unsigned red_mask,
+               unsigned green_mask, unsigned blue_mask, int x, int y, int w, int h);
+  // Gives back what PutArea made on the server (before the window goes).
+  void ReleaseDrawing();
+
   // With a window manager SDL asks it; without one SDL only believes the
   // window changed, so the window is moved over the display by hand.
   void ToggleFullscreen();
@@ -62,6 +74,12 @@ class X11Window {
   unsigned long window_ = 0;
   int real_width_ = 0;
   int real_height_ = 0;
+  // PutArea's graphics context and the window's visual, asked for once.
+  _XGC* gc_ = nullptr;
+  bool put_checked_ = false;
+  bool put_usable_ = false;
+  int depth_ = 0;
+  unsigned long red_mask_ = 0, green_mask_ = 0, blue_mask_ = 0;
   unsigned long input_time_ = 0;
   unsigned released_key_ = 0;
   bool press_after_release_ = false;
