@@ -1,7 +1,8 @@
 // Showing the picture in the window: the part of the rows drawn on since the
 // last present that changed, scaled by the shared scaler straight into the
 // window's surface (a blinking prompt costs the prompt's strip of the window,
-// not the whole of it), and the full screen's notice drawn over it.
+// not the whole of it, sent under X11 by our own put with no round trip),
+// and the full screen's notice drawn over it.
 #include <SDL.h>
 
 #include <algorithm>

@@ -1,11 +1,13 @@
 // The X11 side of the SDL window, where SDL alone does not do right: the
 // window's real size (SDL believes a fullscreen request that no window
 // manager carried out), fullscreen by ourselves where no window manager is
-// running, the window's icon at every size, and a clean end when the X
-// server goes away or another client destroys the window, where Xlib would
-// print and exit on its own. A little of Xlib is used directly, through the
-// copy SDL itself loaded (x11_calls.hpp); this header names no Xlib type, so
-// the window's header stays free of Xlib's macros.
+// running, the window's icon at every size, a small area of the picture
+// sent without the round trip that SDL's framebuffer update waits for, and
+// a clean end when the X server goes away or another client destroys the
+// window, where Xlib would print and exit on its own. A little of Xlib is
+// used directly, through the copy SDL itself loaded (x11_calls.hpp); this
+// header names no Xlib type, so the window's header stays free of Xlib's
+// macros.
 #pragma once
 
 struct SDL_Window;
