@@ -143,7 +143,8 @@ bool X11Window::PutArea(const void* pixels, int pitch, int width, int height, un
     put_usable_ = gc_ != nullptr;
   }
   if (!put_usable_ || red_mask != red_mask_ || green_mask != green_mask_ ||
-      blue_mask != blue_mask_ || w <= 0 || h <= 0) {
+      blue_mask != blue_mask_ || w <= 0 || h <= 0 ||
+      static_cast<long>(w) * h > kMostPutPixels) {
     return false;
   }
   XImage image{};

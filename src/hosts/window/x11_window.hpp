@@ -49,7 +49,10 @@ class X11Window {
   // pixels going with the request: no shared memory to wait for, so no
   // round trip to the server as SDL's framebuffer update makes after every
   // put. False, with nothing sent, where the window's visual is not of
-  // 32-bit pixels in depth 24 or the format's masks differ from its own.
+  // 32-bit pixels in depth 24 or the format's masks differ from its own,
+  // and for an area over kMostPutPixels, which is better left to SDL's
+  // shared memory than copied through the connection.
+  static constexpr long kMostPutPixels = 1L << 18;
   bool PutArea(const void* pixels, int pitch, int width, int height, unsigned red_mask,
                unsigned green_mask, unsigned blue_mask, int x, int y, int w, int h);
   // Gives back what PutArea made on the server (before the window goes).
