@@ -125,29 +125,36 @@ TEST(SurfaceTest, MoveRowsCopiesOverlappingRowsEitherWay) {
   }
 }
 
-// What a back end that keeps the frames it is shown copies of each: the rows
-// asked for (clipped to the grid) and no others, marked as changed.
-TEST(SurfaceTest, CopyRowsTakesOnlyTheRowsAskedFromASurfaceOfTheSameSize) {
+// What a back end that keeps the frames it is shown copies of each: the area
+// asked for (clipped to the grid) and nothing else, marked as changed.
+TEST(SurfaceTest, CopyAreaTakesOnlyTheAreaAskedFromASurfaceOfTheSameSize) {
   const struct {
-    int first, last;
+    int left, first, right, last;
     const char* expected;
-    int dirty_first, dirty_last;
+    int dirty_first, dirty_last, dirty_left, dirty_right;
   } cases[] = {
-      {1, 2, "...\n222\n333\n...\n", 1, 2},
-      {-5, 0, "111\n...\n...\n...\n", 0, 0},
-      {3, 9, "...\n...\n...\n444\n", 3, 3},
-      {2, 1, "...\n...\n...\n...\n", 4, -1},  // none
+      {0, 1, 2, 2, "...\n222\n333\n...\n", 1, 2, 0, 2},
+      {-5, -5, 9, 0, "111\n...\n...\n...\n", 0, 0, 0, 2},
+      {0, 3, 2, 9, "...\n...\n...\n444\n", 3, 3, 0, 2},
+      {1, 0, 1, 3, ".1.\n.2.\n.3.\n.4.\n", 0, 3, 1, 1},
+      {2, 1, 5, 2, "...\n..2\n..3\n...\n", 1, 2, 2, 2},
+      {0, 2, 2, 1, "...\n...\n...\n...\n", 4, -1, 3, -1},  // no rows
+      {2, 0, 1, 3, "...\n...\n...\n...\n", 4, -1, 3, -1},  // no columns
   };
   for (const auto& c : cases) {
     Surface kept(3, 4);
     kept.ClearDirty();
-    kept.CopyRows(Rows(3, 4), c.first, c.last);
-    EXPECT_EQ(Picture(kept), c.expected) << "CopyRows(" << c.first << ", " << c.last << ")";
-    EXPECT_EQ(kept.DirtyFirst(), c.dirty_first) << "CopyRows(" << c.first << ", " << c.last << ")";
-    EXPECT_EQ(kept.DirtyLast(), c.dirty_last) << "CopyRows(" << c.first << ", " << c.last << ")";
+    kept.CopyArea(Rows(3, 4), c.left, c.first, c.right, c.last);
+    const std::string call = "CopyArea(" + std::to_string(c.left) + ", " + std::to_string(c.first) +
+                             ", " + std::to_string(c.right) + ", " + std::to_string(c.last) + ")";
+    EXPECT_EQ(Picture(kept), c.expected) << call;
+    EXPECT_EQ(kept.DirtyFirst(), c.dirty_first) << call;
+    EXPECT_EQ(kept.DirtyLast(), c.dirty_last) << call;
+    EXPECT_EQ(kept.DirtyLeft(), c.dirty_left) << call;
+    EXPECT_EQ(kept.DirtyRight(), c.dirty_right) << call;
   }
   Surface other(4, 4);
-  other.CopyRows(Rows(3, 4), 0, 3);
+  other.CopyArea(Rows(3, 4), 0, 0, 3, 3);
   EXPECT_EQ(Picture(other), "....\n....\n....\n....\n") << "a surface of another size is not copied";
 }
 

@@ -12,6 +12,7 @@ namespace kalvendo::testing {
 namespace {
 
 using hosts::TerminalGraphics;
+using hosts::RowSpan;
 using hosts::TerminalPicture;
 
 // An 80x25 terminal showing a black picture with one green band, rows
@@ -56,6 +57,43 @@ TEST(TerminalPictureTest, ATextRecolouredOnAStripWritesOnlyItsCharacters) {
   const std::string out = band.picture.Update(band.Frame(), {402, 409});
   // Row 2 from column 11: the three characters in yellow (ANSI 93) on black.
   EXPECT_EQ(out, "\x1b[2;11H\x1b[93;40mabc\x1b[0m");
+}
+
+// A back end gives the rows and columns drawn on since the last frame; only
+// there (and in the boxes of texts that changed) may the strips differ, and
+// only there can a row have turned black or coloured.
+TEST(TerminalPictureTest, ChangesAreFoundInTheAreaGivenAndInTheBoxesOfChangedTexts) {
+  const struct {
+    const char* what;
+    void (*change)(Band&);
+    RowSpan rows;
+    hosts::Span columns;
+    std::vector<std::string> written;  // each found in the bytes
+  } cases[] = {
+      {"a cell recoloured",
+       [](Band& b) { b.surface.FillRect(0, 400, 7, 415, pc::kRed); },
+       {400, 415}, {0, 7}, {"\x1b[2;1H", ";41m"}},
+      {"a coloured row's colour gone from the columns drawn on, kept in others",
+       [](Band& b) { b.surface.FillRect(0, 400, 7, 415, pc::kBlack); },
+       {400, 415}, {0, 7}, {"\x1b[2;1H"}},
+      {"a black row turned coloured in the columns drawn on: the band moves down",
+       [](Band& b) { b.surface.FillRect(0, 300, 7, 300, pc::kRed); },
+       {300, 300}, {0, 7}, {"\x1b[2;1H\x1b[30;41m", "\x1b[4;1H\x1b[37;42m"}},
+      {"a text recoloured over pixels left in its old colour: they show",
+       [](Band& b) { b.texts.back().colour = pc::kYellow; },
+       {0, -1}, {0, -1}, {"\x1b[2;11H\x1b[93;40mabc", ";107m"}},
+  };
+  for (const auto& c : cases) {
+    Band band;
+    band.surface.FillRect(80, 402, 119, 409, pc::kWhite);
+    band.texts.push_back({80, 400, 40, 16, pc::kWhite, "abc"});
+    band.picture.Update(band.Frame());
+    c.change(band);
+    const std::string out = band.picture.Update(band.Frame(), c.rows, c.columns);
+    for (const std::string& bytes : c.written) {
+      EXPECT_NE(out.find(bytes), std::string::npos) << c.what << ": " << out;
+    }
+  }
 }
 
 }  // namespace

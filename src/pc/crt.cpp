@@ -41,6 +41,9 @@ struct Console {
 };
 
 Console con;
+// Never reset, so no two states of the cells share a number.
+uint64_t cell_revisions = 0;
+void CellsChanged() { con.grid.revision = ++cell_revisions; }
 
 int WindowWidth() { return con.grid.wind_max.x - con.grid.wind_min.x + 1; }
 int WindowHeight() { return con.grid.wind_max.y - con.grid.wind_min.y + 1; }
@@ -74,6 +77,7 @@ void ScrollUp() {
     con.grid.chars[bottom][col] = ' ';
     con.grid.attrs[bottom][col] = con.attr;
   }
+  CellsChanged();
   if (!DrawsOnScreen()) return;
   Surface& screen = Screen();
   const int x1 = con.grid.wind_min.x * kCellWidth;
@@ -116,6 +120,7 @@ void PutChar(uint8_t ch) {
   const int row = con.grid.wind_min.y + con.y;
   con.grid.chars[row][col] = ch;
   con.grid.attrs[row][col] = con.attr;
+  CellsChanged();
   if (DrawsOnScreen()) DrawCell(col, row);
   if (++con.x == WindowWidth()) {
     con.x = 0;
@@ -267,6 +272,7 @@ void CrtInit() {
   con = Console{};
   for (auto& row : con.grid.chars) row.fill(' ');
   for (auto& row : con.grid.attrs) row.fill(kStartAttr);
+  CellsChanged();
 }
 
 void SetDirectVideo(bool direct) { con.direct_video = direct; }

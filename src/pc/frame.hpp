@@ -31,11 +31,22 @@ struct ConsoleGrid {
   std::array<std::array<uint8_t, kConsoleColumns>, kConsoleRows> attrs{};
   WindowCorner wind_min{0, 0};
   WindowCorner wind_max{kConsoleColumns - 1, kConsoleRows - 1};
+  // Which state of the console's cells this is: the console gives every
+  // change a number of its own, so that a back end keeping a copy knows it
+  // unchanged without comparing 4 KB a frame. 0: not numbered (compared).
+  uint64_t revision = 0;
 
   // Row y of the text window (1-based) as code page 866 text, trailing
   // blanks dropped; empty for a row outside the window.
   std::string RowText(int y) const;
   int WindowRows() const { return wind_max.y - wind_min.y + 1; }
+  // The same cells and window as `other`'s.
+  bool SameCells(const ConsoleGrid& other) const {
+    return (revision != 0 && revision == other.revision) ||
+           (chars == other.chars && attrs == other.attrs && wind_min.x == other.wind_min.x &&
+            wind_min.y == other.wind_min.y && wind_max.x == other.wind_max.x &&
+            wind_max.y == other.wind_max.y);
+  }
 };
 
 // Text the graphics layer drew: the screen position of its top left, the
@@ -65,14 +76,18 @@ struct KeptFrame {
     texts = frame.texts;
   }
   // The same for a back end that keeps every frame it is shown: only the
-  // rows the surface marks as changed since the last one are copied.
+  // area the surface marks as changed since the last one is copied, and the
+  // console only when it changed.
   void KeepChanged(const Frame& frame) {
     if (frame.surface.Width() != surface.Width() || frame.surface.Height() != surface.Height()) {
       Keep(frame);
       return;
     }
-    surface.CopyRows(frame.surface, frame.surface.DirtyFirst(), frame.surface.DirtyLast());
-    console = frame.console;
+    surface.CopyArea(frame.surface, frame.surface.DirtyLeft(), frame.surface.DirtyFirst(),
+                     frame.surface.DirtyRight(), frame.surface.DirtyLast());
+    if (frame.console.revision == 0 || frame.console.revision != console.revision) {
+      console = frame.console;
+    }
     texts = frame.texts;
   }
   Frame View() const { return {surface, console, texts}; }

@@ -67,15 +67,26 @@ void Surface::Fill(uint8_t colour) {
   MarkRows(0, height_ - 1);
 }
 
-void Surface::CopyRows(const Surface& from, int first, int last) {
+void Surface::CopyArea(const Surface& from, int left, int first, int right, int last) {
   if (from.width_ != width_ || from.height_ != height_) return;
+  left = std::max(left, 0);
+  right = std::min(right, width_ - 1);
   first = std::max(first, 0);
   last = std::min(last, height_ - 1);
-  if (first > last) return;
-  const size_t at = static_cast<size_t>(first) * width_;
-  std::memcpy(pixels_.data() + at, from.pixels_.data() + at,
-              static_cast<size_t>(last - first + 1) * width_);
-  MarkRows(first, last);
+  if (first > last || left > right) return;
+  if (left == 0 && right == width_ - 1) {
+    // Whole rows: one copy.
+    const size_t at = static_cast<size_t>(first) * width_;
+    std::memcpy(pixels_.data() + at, from.pixels_.data() + at,
+                static_cast<size_t>(last - first + 1) * width_);
+  } else {
+    for (int y = first; y <= last; ++y) {
+      const size_t at = static_cast<size_t>(y) * width_ + left;
+      std::memcpy(pixels_.data() + at, from.pixels_.data() + at,
+                  static_cast<size_t>(right - left + 1));
+    }
+  }
+  MarkArea(left, first, right, last);
 }
 
 void Surface::MoveRows(int from_y, int to_y, int count) {

@@ -55,9 +55,10 @@ class Surface {
   void Fill(uint8_t colour);
   // Copies rows [from_y, from_y + count) to start at to_y (overlap allowed).
   void MoveRows(int from_y, int to_y, int count);
-  // Copies rows [first, last] of `from`, a surface of the same size (of
-  // another size: nothing), marking them changed.
-  void CopyRows(const Surface& from, int first, int last);
+  // Copies the area of columns [left, right] and rows [first, last] of
+  // `from`, a surface of the same size (of another size: nothing), marking
+  // it changed.
+  void CopyArea(const Surface& from, int left, int first, int right, int last);
   void FillRect(int x1, int y1, int x2, int y2, uint8_t colour);
 
   const std::vector<uint8_t>& Pixels() const { return pixels_; }

@@ -37,6 +37,12 @@ size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t count, size_t f
 
 }  // namespace
 
+Span Joined(Span a, Span b) {
+  if (a.last < a.first) return b;
+  if (b.last < b.first) return a;
+  return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
 TargetArea DirtyArea(const pc::Surface& surface) {
   return {{surface.DirtyFirst(), surface.DirtyLast()}, {surface.DirtyLeft(), surface.DirtyRight()}};
 }

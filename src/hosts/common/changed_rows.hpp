@@ -19,6 +19,8 @@ RowSpan CopyChangedRows(const pc::Surface& surface, std::vector<uint8_t>& shown)
 // columns of `area` are compared, the rest known to be as shown.
 TargetArea CopyChangedArea(const pc::Surface& surface, std::vector<uint8_t>& shown,
                            TargetArea area);
+// The least span holding both; an empty one adds nothing.
+Span Joined(Span a, Span b);
 // What the surface marks as drawn on since it was last shown.
 TargetArea DirtyArea(const pc::Surface& surface);
 // All of it.

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <vector>
 
+#include "hosts/common/changed_rows.hpp"
 #include "hosts/posix/fatal_signals.hpp"
 #include "hosts/posix/wake_pipe.hpp"
 #include "hosts/terminal/kitty_image.hpp"
@@ -169,7 +170,7 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   presented_ = false;
   pending_.Clear();
   decoder_ = TerminalKeyDecoder();
-  unwritten_ = {0, height - 1};
+  unwritten_ = {{0, height - 1}, {0, width - 1}};
   answers_ = false;
   answers_seen_ = 0;
   late_answer_until_ms_ = 0;
@@ -258,7 +259,7 @@ bool TerminalHost::Behind() {
 
 void TerminalHost::WriteFrame() {
   kept_back_ = false;
-  std::string bytes = picture_->Update(last_.View(), unwritten_);
+  std::string bytes = picture_->Update(last_.View(), unwritten_.rows, unwritten_.columns);
   unwritten_ = {};
   if (bytes.empty()) return;
   if (answers_ && asked_ms_ < 0 && NowMs() - answered_ms_ >= kAskEveryMs) {
@@ -338,13 +339,11 @@ void TerminalHost::Present(const pc::Frame& frame) {
       frame.surface.Height() != shown.Height()) {
     return;
   }
-  // The picture's rows changed since the last frame written (the surface
-  // marks those since the last present).
+  // The picture's area changed since the last frame written (the surface
+  // marks it since the last present).
   if (frame.surface.Dirty()) {
-    unwritten_ = unwritten_.last < unwritten_.first
-                     ? RowSpan{frame.surface.DirtyFirst(), frame.surface.DirtyLast()}
-                     : RowSpan{std::min(unwritten_.first, frame.surface.DirtyFirst()),
-                               std::max(unwritten_.last, frame.surface.DirtyLast())};
+    const TargetArea dirty = DirtyArea(frame.surface);
+    unwritten_ = {Joined(unwritten_.rows, dirty.rows), Joined(unwritten_.columns, dirty.columns)};
   }
   // Kept whole once; then the rows changed are enough.
   if (presented_) {

@@ -95,7 +95,7 @@ class TerminalHost : public PosixHost {
   // as empty: not asked each frame.
   bool pseudo_terminal_ = false;
   bool kept_back_ = false;   // the latest frame is not written yet
-  RowSpan unwritten_;        // picture rows changed since the last frame written
+  TargetArea unwritten_;     // of the picture, changed since the last frame written
 };
 
 }  // namespace kalvendo::hosts

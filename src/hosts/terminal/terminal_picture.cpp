@@ -76,7 +76,8 @@ void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_
   redraw_ = true;
 }
 
-std::string TerminalPicture::Update(const pc::Frame& frame, RowSpan changed) {
+std::string TerminalPicture::Update(const pc::Frame& frame, RowSpan changed,
+                                    Span changed_columns) {
   const pc::Surface& picture = frame.surface;
   // Pixels need the cell's size, and room for the picture and a row to
   // spare (an image ending at the bottom would scroll); else symbols.
@@ -89,7 +90,7 @@ std::string TerminalPicture::Update(const pc::Frame& frame, RowSpan changed) {
     showing_pixels_ = pixels;
     redraw_ = true;
   }
-  return out + (pixels ? PixelFrame(picture) : SymbolFrame(frame, changed));
+  return out + (pixels ? PixelFrame(picture) : SymbolFrame(frame, {changed, changed_columns}));
 }
 
 std::string TerminalPicture::Request(std::string what, const std::string& short_form) {

@@ -59,9 +59,11 @@ class TerminalPicture {
   // The bytes to write for this frame: everything after a Resize, else what
   // changed since the last frame, in the middle of the terminal. A terminal
   // too small for pixels gets symbols; one too small for those a request to
-  // enlarge it, fitted to its width. `changed`: the picture's rows that may
-  // differ from the last frame's (its console and texts are compared here).
-  std::string Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30});
+  // enlarge it, fitted to its width. `changed` and `changed_columns`: the
+  // picture's rows and columns that may differ from the last frame's (its
+  // console and texts are compared here).
+  std::string Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30},
+                     Span changed_columns = {0, 1 << 30});
 
  private:
   struct Cell {
@@ -80,13 +82,17 @@ class TerminalPicture {
   // Symbols: the rows of cells for the frame, or empty when it does not fit.
   std::vector<Row> SymbolRows(const pc::Frame& frame, int scale);
   // The cells of the terminal row that shows source `source` of layout_.
-  Row SymbolRow(const pc::Frame& frame, size_t source);
+  Row SymbolRow(const pc::Frame& frame, size_t source,
+                TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
   // The cells of a strip of the picture, the drawn texts' pixels left out.
-  const Row& StripCells(const pc::Frame& frame, int top_px, int scale);
-  std::string SymbolFrame(const pc::Frame& frame, RowSpan changed);
+  // Its kept cells serve when its pixels are as they were; outside `maybe`
+  // they are known to be.
+  const Row& StripCells(const pc::Frame& frame, int top_px, int scale,
+                        TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
+  std::string SymbolFrame(const pc::Frame& frame, TargetArea changed);
   // Only the terminal rows a change reaches, when the layout stays as it
   // was (the blinking prompt); false when it does not.
-  bool SymbolChanges(const pc::Frame& frame, RowSpan changed, std::string& out);
+  bool SymbolChanges(const pc::Frame& frame, TargetArea changed, std::string& out);
   std::string PixelFrame(const pc::Surface& picture);
   // The bytes that make the terminal show `cells` where it showed shown_.
   std::string CellChanges(const std::vector<Row>& cells);

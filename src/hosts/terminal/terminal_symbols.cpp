@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "hosts/common/changed_rows.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
 #include "text/cp866.hpp"
 
@@ -36,11 +37,12 @@ char32_t Printable(uint8_t cp866) {
   return ch < 0x20 || ch == 0x7F ? U' ' : ch;
 }
 
-bool RowIsBlack(const pc::Surface& picture, int y) {
+bool RowIsBlack(const pc::Surface& picture, int y, int from = 0, int to = INT_MAX) {
   const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
+  to = std::min(to, picture.Width() - 1);
   // Every pixel looked at (no early way out), which the compiler does many at a time.
   uint8_t any = 0;
-  for (int x = 0; x < picture.Width(); ++x) any |= row[x];
+  for (int x = std::max(from, 0); x <= to; ++x) any |= row[x];
   return any == 0;
 }
 
@@ -110,7 +112,7 @@ ChafaCanvasConfig* NewSymbolConfig(int columns, bool console_font) {
 }  // namespace
 
 const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, int top_px,
-                                                        int scale) {
+                                                        int scale, TargetArea maybe) {
   const pc::Surface& picture = frame.surface;
   const int columns = pc::kConsoleColumns * scale;
   const int height = pc::kCellHeight / scale;
@@ -118,32 +120,40 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
   const int width = picture.Width();
   const int rows = std::clamp(picture.Height() - top_px, 0, height);
   // Drawn text is shown as text: its pixels are left out of the symbols.
-  // The picture's row y as the strip takes it, into `row`.
-  const auto take_row = [&](int y, uint8_t* row) {
-    std::memcpy(row, &picture.Pixels()[static_cast<size_t>(top_px + y) * width], width);
+  // The picture's row y as the strip takes it, columns [from, to], into `row`.
+  const auto take_row = [&](int y, uint8_t* row, int from = 0, int to = INT_MAX) {
+    to = std::min(to, width - 1);
+    std::memcpy(row + from, &picture.Pixels()[static_cast<size_t>(top_px + y) * width + from],
+                static_cast<size_t>(to - from + 1));
     for (const pc::DrawnText& drawn : frame.texts) {
       if (top_px + y < drawn.y || top_px + y >= drawn.y + drawn.height) continue;
-      const int x1 = std::min(drawn.x + drawn.width, width);
+      const int x1 = std::min(drawn.x + drawn.width - 1, to);
       // Without a branch, so that the compiler does many at a time.
       const uint8_t colour = drawn.colour;
-      for (int x = std::max(drawn.x, 0); x < x1; ++x) row[x] = row[x] == colour ? 0 : row[x];
+      for (int x = std::max(drawn.x, from); x <= x1; ++x) row[x] = row[x] == colour ? 0 : row[x];
     }
   };
   const auto key = std::make_pair(top_px, scale);
   auto found = strips_.find(key);
   // The strip kept for this place, if its pixels are the picture's: compared
-  // a row at a time through one row's room (the blink's strip is found so).
+  // a row at a time through one row's room, only where they may differ (the
+  // blink's strip is found so, in the prompt's few rows and columns).
   if (found != strips_.end() && found->second.pixels.size() == static_cast<size_t>(width) * height) {
     row_room_.resize(width);
+    const int from_x = std::max(maybe.columns.first, 0);
+    const int to_x = std::min(maybe.columns.last, width - 1);
+    const int from_y = std::max(maybe.rows.first - top_px, 0);
+    const int to_y = std::min(maybe.rows.last - top_px, height - 1);
     bool same = true;
-    for (int y = 0; y < rows && same; ++y) {
-      take_row(y, row_room_.data());
-      same = std::memcmp(row_room_.data(), &found->second.pixels[static_cast<size_t>(y) * width],
-                         width) == 0;
+    for (int y = from_y; y <= to_y && y < rows && from_x <= to_x && same; ++y) {
+      take_row(y, row_room_.data(), from_x, to_x);
+      same = std::memcmp(row_room_.data() + from_x,
+                         &found->second.pixels[static_cast<size_t>(y) * width + from_x],
+                         static_cast<size_t>(to_x - from_x + 1)) == 0;
     }
-    for (int y = rows; y < height && same; ++y) {
+    for (int y = std::max(rows, from_y); y <= to_y && from_x <= to_x && same; ++y) {
       const uint8_t* kept = &found->second.pixels[static_cast<size_t>(y) * width];
-      same = std::all_of(kept, kept + width, [](uint8_t p) { return p == 0; });
+      same = std::all_of(kept + from_x, kept + to_x + 1, [](uint8_t p) { return p == 0; });
     }
     if (same) return found->second.cells;
   }
@@ -235,7 +245,8 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Frame& f
   return cells;
 }
 
-TerminalPicture::Row TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source) {
+TerminalPicture::Row TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source,
+                                                TargetArea maybe) {
   const int scale = layout_.scale;
   const int columns = pc::kConsoleColumns * scale;
   const int left = layout_.left;
@@ -250,7 +261,7 @@ TerminalPicture::Row TerminalPicture::SymbolRow(const pc::Frame& frame, size_t s
     return cells;
   }
   const int top = -from - 1;
-  const Row& strip = StripCells(frame, top, scale);
+  const Row& strip = StripCells(frame, top, scale, maybe);
   std::copy(strip.begin(), strip.end(), cells.begin() + left);
   for (const pc::DrawnText& drawn : frame.texts) {
     // The row of the middle of its capitals.
@@ -274,24 +285,41 @@ bool SameText(const pc::DrawnText& a, const pc::DrawnText& b) {
 
 }  // namespace
 
-bool TerminalPicture::SymbolChanges(const pc::Frame& frame, RowSpan changed, std::string& out) {
+bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
+                                    std::string& out) {
   const pc::Surface& picture = frame.surface;
   if (layout_.scale == 0 || shown_.size() != static_cast<size_t>(rows_) ||
       static_cast<int>(layout_.black.size()) != picture.Height() ||
-      frame.console.chars != layout_.console.chars ||
-      frame.console.attrs != layout_.console.attrs) {
+      !frame.console.SameCells(layout_.console)) {
     return false;
   }
-  // A row turning black or coloured moves the strips: laid out afresh.
-  changed.first = std::max(changed.first, 0);
-  changed.last = std::min(changed.last, picture.Height() - 1);
-  for (int y = changed.first; y <= changed.last; ++y) {
-    if (RowIsBlack(picture, y) != layout_.black[y]) return false;
+  // A row turning black or coloured moves the strips: laid out afresh. Only
+  // the changed columns can have turned a row so; a coloured row whose
+  // colour there is gone is looked at whole.
+  RowSpan& rows = changed.rows;
+  rows.first = std::max(rows.first, 0);
+  rows.last = std::min(rows.last, picture.Height() - 1);
+  changed.columns.first = std::max(changed.columns.first, 0);
+  changed.columns.last = std::min(changed.columns.last, picture.Width() - 1);
+  const int from_x = changed.columns.first, to_x = changed.columns.last;
+  for (int y = rows.first; y <= rows.last && from_x <= to_x; ++y) {
+    bool black;
+    if (layout_.black[y]) {
+      black = RowIsBlack(picture, y, from_x, to_x);
+    } else {
+      // A coloured row mostly shows its colour soon: looked for, not counted.
+      const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
+      black = std::all_of(row + from_x, row + to_x + 1, [](uint8_t p) { return p == 0; }) &&
+              RowIsBlack(picture, y);
+    }
+    if (black != layout_.black[y]) return false;
   }
   // The picture rows whose terminal rows are redone: the changed ones, and
   // those under a text that changed (its pixels left out, its characters).
+  // The strips' pixels may differ there and in those texts' boxes.
   std::vector<RowSpan> reach;
-  if (changed.first <= changed.last) reach.push_back(changed);
+  TargetArea maybe = changed;
+  if (rows.first <= rows.last) reach.push_back(rows);
   const size_t texts = std::max(frame.texts.size(), layout_.texts.size());
   for (size_t i = 0; i < texts; ++i) {
     const bool both = i < frame.texts.size() && i < layout_.texts.size();
@@ -301,6 +329,8 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, RowSpan changed, std
       if (i < list->size()) {
         const pc::DrawnText& text = (*list)[i];
         reach.push_back(RowSpan{text.y, text.y + text.height - 1});
+        maybe.rows = Joined(maybe.rows, {text.y, text.y + text.height - 1});
+        maybe.columns = Joined(maybe.columns, {text.x, text.x + text.width - 1});
       }
     }
   }
@@ -314,13 +344,13 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, RowSpan changed, std
     const bool reached = std::any_of(reach.begin(), reach.end(), [&](RowSpan span) {
       return span.first < top + strip_height && span.last >= top;
     });
-    if (reached) RowChanges(layout_.above + source, SymbolRow(frame, source), pen, out);
+    if (reached) RowChanges(layout_.above + source, SymbolRow(frame, source, maybe), pen, out);
   }
   if (pen.row >= 0) out += "\x1b[0m";
   return true;
 }
 
-std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, RowSpan changed) {
+std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea changed) {
   if (!redraw_ && request_.empty()) {
     std::string out;
     if (SymbolChanges(frame, changed, out)) return out;
