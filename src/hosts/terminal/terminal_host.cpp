@@ -330,7 +330,10 @@ void TerminalHost::TakeSize() {
 
 void TerminalHost::Write(const std::string& bytes) {
   if (bytes.empty() || lost_ || away_) return;
-  if (!PosixTerminalWrite(charset_ ? charset_->FromUtf8(bytes) : bytes)) lost_ = true;
+  // (Not through a conditional expression: that would copy the bytes.)
+  const bool written = charset_ ? PosixTerminalWrite(charset_->FromUtf8(bytes))
+                                : PosixTerminalWrite(bytes);
+  if (!written) lost_ = true;
 }
 
 void TerminalHost::Present(const pc::Frame& frame) {

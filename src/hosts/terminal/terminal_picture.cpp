@@ -6,6 +6,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/terminal/kitty_image.hpp"
@@ -24,16 +25,25 @@ constexpr char kClearToBlack[] = "\x1b[0;40m\x1b[2J\x1b[0m";
 // ANSI colour numbers of the VGA palette indices (VGA puts blue first, ANSI red).
 constexpr uint8_t kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-std::string Sgr(uint8_t fg, uint8_t bg) {
+// "ESC [ a ; b <end>" appended: the blink writes a few of these each time,
+// so without a string of their own each.
+void AppendControl(std::string& out, int a, int b, char end) {
+  char room[32];
+  const int n = std::snprintf(room, sizeof room, "\x1b[%d;%d%c", a, b, end);
+  if (n > 0) out.append(room, std::min(static_cast<size_t>(n), sizeof room - 1));
+}
+
+void AppendSgr(std::string& out, uint8_t fg, uint8_t bg) {
   const int f = kAnsiOfVga[fg & 15], b = kAnsiOfVga[bg & 15];
-  return "\x1b[" + std::to_string(f < 8 ? 30 + f : 90 + f - 8) + ";" +
-         std::to_string(b < 8 ? 40 + b : 100 + b - 8) + "m";
+  AppendControl(out, f < 8 ? 30 + f : 90 + f - 8, b < 8 ? 40 + b : 100 + b - 8, 'm');
 }
 
 }  // namespace
 
 std::string CursorTo(int row, int column) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  std::string out;
+  AppendControl(out, row + 1, column + 1, 'H');
+  return out;
 }
 
 std::vector<std::string> WrapToWidth(const std::string& text, int width) {
@@ -90,7 +100,9 @@ std::string TerminalPicture::Update(const pc::Frame& frame, RowSpan changed,
     showing_pixels_ = pixels;
     redraw_ = true;
   }
-  return out + (pixels ? PixelFrame(picture) : SymbolFrame(frame, {changed, changed_columns}));
+  std::string frame_bytes =
+      pixels ? PixelFrame(picture) : SymbolFrame(frame, {changed, changed_columns});
+  return out.empty() ? frame_bytes : out + frame_bytes;
 }
 
 std::string TerminalPicture::Request(std::string what, const std::string& short_form) {
@@ -141,11 +153,14 @@ void TerminalPicture::RowChanges(size_t row, const Row& cells, Pen& pen, std::st
           pen.row == static_cast<int>(row) && static_cast<int>(x) - pen.column <= 4 &&
           std::all_of(gap_begin, gap_end,
                       [&](const Cell& c) { return c.ch == U' ' && c.bg == pen.bg; });
-      out += blanks ? std::string(x - pen.column, ' ')
-                    : CursorTo(static_cast<int>(row), static_cast<int>(x));
+      if (blanks) {
+        out.append(x - pen.column, ' ');
+      } else {
+        AppendControl(out, static_cast<int>(row) + 1, static_cast<int>(x) + 1, 'H');
+      }
     }
     if (cell.fg != pen.fg || cell.bg != pen.bg) {
-      out += Sgr(cell.fg, cell.bg);
+      AppendSgr(out, cell.fg, cell.bg);
       pen.fg = cell.fg;
       pen.bg = cell.bg;
     }

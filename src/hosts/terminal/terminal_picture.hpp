@@ -81,9 +81,10 @@ class TerminalPicture {
   };
   // Symbols: the rows of cells for the frame, or empty when it does not fit.
   std::vector<Row> SymbolRows(const pc::Frame& frame, int scale);
-  // The cells of the terminal row that shows source `source` of layout_.
-  Row SymbolRow(const pc::Frame& frame, size_t source,
-                TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
+  // The cells of the terminal row that shows source `source` of layout_,
+  // into `cells`.
+  void SymbolRow(const pc::Frame& frame, size_t source, Row& cells,
+                 TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
   // The cells of a strip of the picture, the drawn texts' pixels left out.
   // Its kept cells serve when its pixels are as they were; outside `maybe`
   // they are known to be.
@@ -133,6 +134,10 @@ class TerminalPicture {
     std::vector<pc::DrawnText> texts;
   };
   Layout layout_;
+  // Room kept for the changes of the next frame: the rows they reach, a
+  // terminal row's cells.
+  std::vector<RowSpan> reach_;
+  Row row_cells_;
 };
 
 }  // namespace kalvendo::hosts

@@ -240,25 +240,25 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Frame& f
   layout_ = std::move(layout);
   std::vector<Row> cells(rows_, Row(columns_, Cell{}));
   for (size_t source = 0; source < layout_.sources.size(); ++source) {
-    cells[layout_.above + source] = SymbolRow(frame, source);
+    SymbolRow(frame, source, cells[layout_.above + source]);
   }
   return cells;
 }
 
-TerminalPicture::Row TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source,
-                                                TargetArea maybe) {
+void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cells,
+                                TargetArea maybe) {
   const int scale = layout_.scale;
   const int columns = pc::kConsoleColumns * scale;
   const int left = layout_.left;
   const int from = layout_.sources[source];
-  Row cells(columns_, Cell{});
-  if (from == kBlankRow) return cells;
+  cells.assign(columns_, Cell{});
+  if (from == kBlankRow) return;
   if (from >= 0) {
     for (int x = 0; x < pc::kConsoleColumns; ++x) {
       cells[left + x] = {Printable(frame.console.chars[from][x]),
                          static_cast<uint8_t>(frame.console.attrs[from][x] & 15), 0};
     }
-    return cells;
+    return;
   }
   const int top = -from - 1;
   const Row& strip = StripCells(frame, top, scale, maybe);
@@ -273,7 +273,6 @@ TerminalPicture::Row TerminalPicture::SymbolRow(const pc::Frame& frame, size_t s
       cells[left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
     }
   }
-  return cells;
 }
 
 namespace {
@@ -317,7 +316,8 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
   // The picture rows whose terminal rows are redone: the changed ones, and
   // those under a text that changed (its pixels left out, its characters).
   // The strips' pixels may differ there and in those texts' boxes.
-  std::vector<RowSpan> reach;
+  std::vector<RowSpan>& reach = reach_;
+  reach.clear();
   TargetArea maybe = changed;
   if (rows.first <= rows.last) reach.push_back(rows);
   const size_t texts = std::max(frame.texts.size(), layout_.texts.size());
@@ -344,7 +344,9 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
     const bool reached = std::any_of(reach.begin(), reach.end(), [&](RowSpan span) {
       return span.first < top + strip_height && span.last >= top;
     });
-    if (reached) RowChanges(layout_.above + source, SymbolRow(frame, source, maybe), pen, out);
+    if (!reached) continue;
+    SymbolRow(frame, source, row_cells_, maybe);
+    RowChanges(layout_.above + source, row_cells_, pen, out);
   }
   if (pen.row >= 0) out += "\x1b[0m";
   return true;
@@ -353,6 +355,7 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
 std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea changed) {
   if (!redraw_ && request_.empty()) {
     std::string out;
+    out.reserve(256);  // a blink's bytes, in one allocation
     if (SymbolChanges(frame, changed, out)) return out;
   }
   std::vector<Row> cells;
