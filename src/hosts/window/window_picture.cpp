@@ -109,7 +109,7 @@ void SdlHost::DrawArea(Span rows, Span columns, bool whole_window) {
     return;
   }
   // A blink's strip goes by our own put, without SDL's wait for the server
-  // after it; the whole window by SDL's shared memory.
+  // after it; the whole window and big areas by SDL's shared memory.
   const SDL_PixelFormat* format = target->format;
   bool sent = true;
   for (int i = 0; i < count && sent; ++i) {
