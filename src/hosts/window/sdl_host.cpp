@@ -161,6 +161,7 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
   }
   shown_.assign(static_cast<size_t>(width) * height, 0);
   compare_all_ = true;
+  colours_format_ = 0;
   if (signal_event_type_ == 0) signal_event_type_ = SDL_RegisterEvents(1);
   StartSignalWatch();
   SDL_StartTextInput();
@@ -178,6 +179,7 @@ void SdlHost::CloseDisplay() {
     video_started_ = false;
   }
   if (selection_ != nullptr && !window_lost_) selection_->Close();
+  if (!window_lost_) x11_.ReleaseDrawing();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_FreeSurface(staging_);

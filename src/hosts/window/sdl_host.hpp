@@ -139,6 +139,9 @@ class SdlHost : public PosixHost {
   bool compare_all_ = true;
   // The shown console text, for Ctrl+Insert.
   pc::ConsoleGrid shown_console_;
+  // The palette in the window's pixel format, made again for another format.
+  std::array<uint32_t, 16> colours_{};
+  uint32_t colours_format_ = 0;
   Scaler scaler_;
   // A 32-bit copy of the window for surfaces of other pixel formats.
   SDL_Surface* staging_ = nullptr;

@@ -1,7 +1,8 @@
 // Showing the picture in the window: the part of the rows drawn on since the
 // last present that changed, scaled by the shared scaler straight into the
 // window's surface (a blinking prompt costs the prompt's strip of the window,
-// not the whole of it), and the full screen's notice drawn over it.
+// not the whole of it, sent under X11 by our own put with no round trip),
+// and the full screen's notice drawn over it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,7 +18,10 @@ namespace kalvendo::hosts {
 void SdlHost::Present(const pc::Frame& frame) {
   if (window_ == nullptr || window_lost_) return;
   const pc::Surface& surface = frame.surface;
-  shown_console_ = frame.console;
+  // The blink writes no cell: the console's 4 KB are copied only when they changed.
+  if (frame.console.revision == 0 || frame.console.revision != shown_console_.revision) {
+    shown_console_ = frame.console;
+  }
   if (surface.Width() != width_ || surface.Height() != height_) {
     compare_all_ = true;  // this frame is not kept: the next compares all rows
     return;
@@ -61,11 +65,14 @@ void SdlHost::DrawArea(Span rows, Span columns, bool whole_window) {
     }
     canvas = staging_;
   }
-  std::array<uint32_t, 16> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] =
-        SDL_MapRGB(canvas->format, pc::kPalette[i].r, pc::kPalette[i].g, pc::kPalette[i].b);
+  if (canvas->format->format != colours_format_) {
+    for (size_t i = 0; i < colours_.size(); ++i) {
+      colours_[i] =
+          SDL_MapRGB(canvas->format, pc::kPalette[i].r, pc::kPalette[i].g, pc::kPalette[i].b);
+    }
+    colours_format_ = canvas->format->format;
   }
+  const std::array<uint32_t, 16>& colours = colours_;
   if (whole_window) {
     SDL_FillRect(canvas, nullptr, colours[0]);
     rows = {0, height_ - 1};
@@ -99,9 +106,18 @@ void SdlHost::DrawArea(Span rows, Span columns, bool whole_window) {
   }
   if (whole_window) {
     SDL_UpdateWindowSurface(window_);
-  } else if (count > 0) {
-    SDL_UpdateWindowSurfaceRects(window_, strips, count);
+    return;
   }
+  // A blink's strip goes by our own put, without SDL's wait for the server
+  // after it; the whole window and big areas by SDL's shared memory.
+  const SDL_PixelFormat* format = target->format;
+  bool sent = true;
+  for (int i = 0; i < count && sent; ++i) {
+    sent = x11_.PutArea(target->pixels, target->pitch, target->w, target->h, format->Rmask,
+                        format->Gmask, format->Bmask, strips[i].x, strips[i].y, strips[i].w,
+                        strips[i].h);
+  }
+  if (!sent) SDL_UpdateWindowSurfaceRects(window_, strips, count);
 }
 
 // In the picture's pixel size beside it or over its corner (notice.hpp).

@@ -28,6 +28,11 @@ namespace kalvendo::hosts {
   CALL(ChangeProperty)            \
   CALL(DeleteProperty)            \
   CALL(SendEvent)                 \
+  CALL(GetWindowAttributes)       \
+  CALL(CreateGC)                  \
+  CALL(FreeGC)                    \
+  CALL(InitImage)                 \
+  CALL(PutImage)                  \
   CALL(Flush)
 
 struct Xlib {

@@ -125,6 +125,60 @@ void X11Window::SetIcons() {
                       static_cast<int>(icons.size()));
 }
 
+bool X11Window::PutArea(const void* pixels, int pitch, int width, int height, unsigned red_mask,
+                        unsigned green_mask, unsigned blue_mask, int x, int y, int w, int h) {
+  if (display_ == nullptr || window_destroyed.load()) return false;
+  if (!put_checked_) {
+    put_checked_ = true;
+    XWindowAttributes attributes;
+    if (xlib.GetWindowAttributes(display_, window_, &attributes) == 0 ||
+        attributes.visual == nullptr || attributes.depth != 24) {
+      return false;
+    }
+    depth_ = attributes.depth;
+    red_mask_ = attributes.visual->red_mask;
+    green_mask_ = attributes.visual->green_mask;
+    blue_mask_ = attributes.visual->blue_mask;
+    gc_ = xlib.CreateGC(display_, window_, 0, nullptr);
+    put_usable_ = gc_ != nullptr;
+  }
+  if (!put_usable_ || red_mask != red_mask_ || green_mask != green_mask_ ||
+      blue_mask != blue_mask_ || w <= 0 || h <= 0 ||
+      static_cast<long>(w) * h > kMostPutPixels) {
+    return false;
+  }
+  XImage image{};
+  image.width = width;
+  image.height = height;
+  image.format = ZPixmap;
+  image.data = static_cast<char*>(const_cast<void*>(pixels));
+  image.byte_order = ImageByteOrder(display_);
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = BitmapBitOrder(display_);
+  image.bitmap_pad = 32;
+  image.depth = depth_;
+  image.bytes_per_line = pitch;
+  image.bits_per_pixel = 32;
+  image.red_mask = red_mask_;
+  image.green_mask = green_mask_;
+  image.blue_mask = blue_mask_;
+  if (xlib.InitImage(&image) == 0) {
+    put_usable_ = false;
+    return false;
+  }
+  // Xlib copies the pixels into its request before it returns.
+  xlib.PutImage(display_, window_, gc_, &image, x, y, x, y, static_cast<unsigned>(w),
+                static_cast<unsigned>(h));
+  xlib.Flush(display_);
+  return true;
+}
+
+void X11Window::ReleaseDrawing() {
+  if (display_ != nullptr && gc_ != nullptr) xlib.FreeGC(display_, gc_);
+  gc_ = nullptr;
+  put_checked_ = put_usable_ = false;
+}
+
 void X11Window::Unwatch() {
   if (display_ == nullptr) return;
   xlib.SetErrorHandler(previous_error_handler);
@@ -134,6 +188,9 @@ void X11Window::Unwatch() {
   display_ = nullptr;
   window_ = 0;
   real_width_ = real_height_ = 0;
+  // The connection's end took the graphics context with it.
+  gc_ = nullptr;
+  put_checked_ = put_usable_ = false;
   input_time_ = 0;
   released_key_ = 0;
   press_after_release_ = false;

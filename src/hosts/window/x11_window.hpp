@@ -1,15 +1,18 @@
 // The X11 side of the SDL window, where SDL alone does not do right: the
 // window's real size (SDL believes a fullscreen request that no window
 // manager carried out), fullscreen by ourselves where no window manager is
-// running, the window's icon at every size, and a clean end when the X
-// server goes away or another client destroys the window, where Xlib would
-// print and exit on its own. A little of Xlib is used directly, through the
-// copy SDL itself loaded (x11_calls.hpp); this header names no Xlib type, so
-// the window's header stays free of Xlib's macros.
+// running, the window's icon at every size, a small area of the picture
+// sent without the round trip that SDL's framebuffer update waits for, and
+// a clean end when the X server goes away or another client destroys the
+// window, where Xlib would print and exit on its own. A little of Xlib is
+// used directly, through the copy SDL itself loaded (x11_calls.hpp); this
+// header names no Xlib type, so the window's header stays free of Xlib's
+// macros.
 #pragma once
 
 struct SDL_Window;
 struct _XDisplay;
+struct _XGC;
 union _XEvent;
 
 namespace kalvendo::hosts {
@@ -41,6 +44,20 @@ class X11Window {
   // changed (the picture is then drawn anew).
   bool HandleEvent(const _XEvent& event);
 
+  // Sends the part x, y, w, h of a picture of the window's size (32-bit
+  // pixels in the window's own format, pitch in bytes) to the window, the
+  // pixels going with the request: no shared memory to wait for, so no
+  // round trip to the server as SDL's framebuffer update makes after every
+  // put. False, with nothing sent, where the window's visual is not of
+  // 32-bit pixels in depth 24 or the format's masks differ from its own,
+  // and for an area over kMostPutPixels, which is better left to SDL's
+  // shared memory than copied through the connection.
+  static constexpr long kMostPutPixels = 1L << 18;
+  bool PutArea(const void* pixels, int pitch, int width, int height, unsigned red_mask,
+               unsigned green_mask, unsigned blue_mask, int x, int y, int w, int h);
+  // Gives back what PutArea made on the server (before the window goes).
+  void ReleaseDrawing();
+
   // With a window manager SDL asks it; without one SDL only believes the
   // window changed, so the window is moved over the display by hand.
   void ToggleFullscreen();
@@ -62,6 +79,12 @@ class X11Window {
   unsigned long window_ = 0;
   int real_width_ = 0;
   int real_height_ = 0;
+  // PutArea's graphics context and the window's visual, asked for once.
+  _XGC* gc_ = nullptr;
+  bool put_checked_ = false;
+  bool put_usable_ = false;
+  int depth_ = 0;
+  unsigned long red_mask_ = 0, green_mask_ = 0, blue_mask_ = 0;
   unsigned long input_time_ = 0;
   unsigned released_key_ = 0;
   bool press_after_release_ = false;
