@@ -16,7 +16,7 @@ kalvendo=$build_dir/kalvendo
 source "$(dirname "$0")/../tests/xvfb_common.sh"
 # CPU time of all the process's threads in nanoseconds (finer than /proc's
 # clock ticks, which a blinking prompt barely moves in 10 s).
-cpu_ns() { cat /proc/"$app"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {print ns + 0}'; }
+cpu_ns() { cat /proc/"$app"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.0f\n", ns}'; }
 
 bare=$build_dir/bench/bare_sdl_window
 seconds=${MEASURE_SECONDS:-10}

@@ -38,7 +38,7 @@ for package in "$build_dir"/pkg/*; do
 done
 
 # CPU time of all of a process's threads in nanoseconds.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {print ns + 0}'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.0f\n", ns}'; }
 # The prefix's wine server (started by start_wine, not a child of ours).
 server_pid() {
   local proc
