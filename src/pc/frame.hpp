@@ -40,9 +40,13 @@ struct ConsoleGrid {
   // blanks dropped; empty for a row outside the window.
   std::string RowText(int y) const;
   int WindowRows() const { return wind_max.y - wind_min.y + 1; }
+  // Known to be the same state of the cells as `other`'s by its number.
+  bool SameRevision(const ConsoleGrid& other) const {
+    return revision != 0 && revision == other.revision;
+  }
   // The same cells and window as `other`'s.
   bool SameCells(const ConsoleGrid& other) const {
-    return (revision != 0 && revision == other.revision) ||
+    return SameRevision(other) ||
            (chars == other.chars && attrs == other.attrs && wind_min.x == other.wind_min.x &&
             wind_min.y == other.wind_min.y && wind_max.x == other.wind_max.x &&
             wind_max.y == other.wind_max.y);
@@ -85,9 +89,7 @@ struct KeptFrame {
     }
     surface.CopyArea(frame.surface, frame.surface.DirtyLeft(), frame.surface.DirtyFirst(),
                      frame.surface.DirtyRight(), frame.surface.DirtyLast());
-    if (frame.console.revision == 0 || frame.console.revision != console.revision) {
-      console = frame.console;
-    }
+    if (!console.SameRevision(frame.console)) console = frame.console;
     texts = frame.texts;
   }
   Frame View() const { return {surface, console, texts}; }

@@ -19,9 +19,7 @@ void SdlHost::Present(const pc::Frame& frame) {
   if (window_ == nullptr || window_lost_) return;
   const pc::Surface& surface = frame.surface;
   // The blink writes no cell: the console's 4 KB are copied only when they changed.
-  if (frame.console.revision == 0 || frame.console.revision != shown_console_.revision) {
-    shown_console_ = frame.console;
-  }
+  if (!shown_console_.SameRevision(frame.console)) shown_console_ = frame.console;
   if (surface.Width() != width_ || surface.Height() != height_) {
     compare_all_ = true;  // this frame is not kept: the next compares all rows
     return;
