@@ -6,7 +6,6 @@
 #include <chafa.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/terminal/kitty_image.hpp"
@@ -25,12 +24,29 @@ constexpr char kClearToBlack[] = "\x1b[0;40m\x1b[2J\x1b[0m";
 // ANSI colour numbers of the VGA palette indices (VGA puts blue first, ANSI red).
 constexpr uint8_t kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
+// A number's decimal digits appended (not through snprintf: the blink
+// writes a few numbers each time, and a formatter's code and state cost
+// more than the digits).
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  char* at = digits + sizeof digits;
+  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 0) *--at = '-';
+  out.append(at, digits + sizeof digits);
+}
+
 // "ESC [ a ; b <end>" appended: the blink writes a few of these each time,
 // so without a string of their own each.
 void AppendControl(std::string& out, int a, int b, char end) {
-  char room[32];
-  const int n = std::snprintf(room, sizeof room, "\x1b[%d;%d%c", a, b, end);
-  if (n > 0) out.append(room, std::min(static_cast<size_t>(n), sizeof room - 1));
+  out += "\x1b[";
+  AppendNumber(out, a);
+  out += ';';
+  AppendNumber(out, b);
+  out += end;
 }
 
 void AppendSgr(std::string& out, uint8_t fg, uint8_t bg) {
