@@ -266,7 +266,7 @@ bool TerminalHost::Behind() {
 
 void TerminalHost::WriteFrame() {
   kept_back_ = false;
-  std::string bytes = picture_->Update(last_.View(), unwritten_.rows, unwritten_.columns);
+  std::string& bytes = picture_->Update(last_.View(), unwritten_.rows, unwritten_.columns);
   unwritten_ = {};
   if (bytes.empty()) return;
   written_since_asked_ += bytes.size();

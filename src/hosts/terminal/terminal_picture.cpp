@@ -102,23 +102,26 @@ void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_
   redraw_ = true;
 }
 
-std::string TerminalPicture::Update(const pc::Frame& frame, RowSpan changed,
-                                    Span changed_columns) {
+std::string& TerminalPicture::Update(const pc::Frame& frame, RowSpan changed,
+                                     Span changed_columns) {
   const pc::Surface& picture = frame.surface;
   // Pixels need the cell's size, and room for the picture and a row to
   // spare (an image ending at the bottom would scroll); else symbols.
   const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 &&
                       cell_height_px_ > 0 && columns_ * cell_width_px_ >= picture.Width() &&
                       (rows_ - 1) * cell_height_px_ >= picture.Height();
-  std::string out;
+  bytes_.clear();
   if (pixels != showing_pixels_) {
-    if (showing_pixels_ && graphics_ == TerminalGraphics::kKitty) out = KittyDeleteAll();
+    if (showing_pixels_ && graphics_ == TerminalGraphics::kKitty) bytes_ = KittyDeleteAll();
     showing_pixels_ = pixels;
     redraw_ = true;
   }
-  std::string frame_bytes =
-      pixels ? PixelFrame(picture) : SymbolFrame(frame, {changed, changed_columns});
-  return out.empty() ? frame_bytes : out + frame_bytes;
+  if (pixels) {
+    bytes_ += PixelFrame(picture);
+  } else {
+    SymbolFrame(frame, {changed, changed_columns}, bytes_);
+  }
+  return bytes_;
 }
 
 std::string TerminalPicture::Request(std::string what, const std::string& short_form) {

@@ -61,9 +61,11 @@ class TerminalPicture {
   // too small for pixels gets symbols; one too small for those a request to
   // enlarge it, fitted to its width. `changed` and `changed_columns`: the
   // picture's rows and columns that may differ from the last frame's (its
-  // console and texts are compared here).
-  std::string Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30},
-                     Span changed_columns = {0, 1 << 30});
+  // console and texts are compared here). The bytes are the picture's own
+  // room, kept from frame to frame (the blink's need no allocation), valid
+  // until the next Update; the caller may add to them.
+  std::string& Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30},
+                      Span changed_columns = {0, 1 << 30});
 
  private:
   struct Cell {
@@ -90,7 +92,7 @@ class TerminalPicture {
   // they are known to be.
   const Row& StripCells(const pc::Frame& frame, int top_px, int scale,
                         TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
-  std::string SymbolFrame(const pc::Frame& frame, TargetArea changed);
+  void SymbolFrame(const pc::Frame& frame, TargetArea changed, std::string& out);
   // Only the terminal rows a change reaches, when the layout stays as it
   // was (the blinking prompt); false when it does not.
   bool SymbolChanges(const pc::Frame& frame, TargetArea changed, std::string& out);
@@ -138,6 +140,7 @@ class TerminalPicture {
   // terminal row's cells.
   std::vector<RowSpan> reach_;
   Row row_cells_;
+  std::string bytes_;  // of the last Update
 };
 
 }  // namespace kalvendo::hosts

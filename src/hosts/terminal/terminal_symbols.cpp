@@ -138,7 +138,8 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
   // The strip kept for this place, if its pixels are the picture's: compared
   // a row at a time through one row's room, only where they may differ (the
   // blink's strip is found so, in the prompt's few rows and columns).
-  if (found != strips_.end() && found->second.pixels.size() == static_cast<size_t>(width) * height) {
+  if (found != strips_.end() &&
+      found->second.pixels.size() == static_cast<size_t>(width) * height) {
     row_room_.resize(width);
     const int from_x = std::max(maybe.columns.first, 0);
     const int to_x = std::min(maybe.columns.last, width - 1);
@@ -284,8 +285,7 @@ bool SameText(const pc::DrawnText& a, const pc::DrawnText& b) {
 
 }  // namespace
 
-bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
-                                    std::string& out) {
+bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed, std::string& out) {
   const pc::Surface& picture = frame.surface;
   if (layout_.scale == 0 || shown_.size() != static_cast<size_t>(rows_) ||
       static_cast<int>(layout_.black.size()) != picture.Height() ||
@@ -352,12 +352,8 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
   return true;
 }
 
-std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea changed) {
-  if (!redraw_ && request_.empty()) {
-    std::string out;
-    out.reserve(256);  // a blink's bytes, in one allocation
-    if (SymbolChanges(frame, changed, out)) return out;
-  }
+void TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea changed, std::string& out) {
+  if (!redraw_ && request_.empty() && SymbolChanges(frame, changed, out)) return;
   std::vector<Row> cells;
   for (int scale : {4, 2, 1}) {
     cells = SymbolRows(frame, scale);
@@ -368,11 +364,12 @@ std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea chan
     const std::string size =
         std::to_string(pc::kConsoleColumns) + "x" +
         std::to_string(std::max<size_t>(RowSources(frame.surface, frame, 1).size(), 1));
-    return Request("Please make the terminal at least " + size + " (it is " +
+    out += Request("Please make the terminal at least " + size + " (it is " +
                        std::to_string(columns_) + "x" + std::to_string(rows_) + ")",
                    size + " needed");
+    return;
   }
-  return CellChanges(cells);
+  out += CellChanges(cells);
 }
 
 }  // namespace kalvendo::hosts
