@@ -154,9 +154,11 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
   return out;
 }
 
-void TerminalPicture::RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out) {
+void TerminalPicture::RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out,
+                                 Span range) {
   Row& shown = shown_[row];
-  for (size_t x = 0; x < cells.size(); ++x) {
+  const size_t to = std::min(cells.size(), static_cast<size_t>(std::max(range.last + 1, 0)));
+  for (size_t x = static_cast<size_t>(std::max(range.first, 0)); x < to; ++x) {
     const Cell& cell = cells[x];
     if (cell == shown[x]) continue;
     // A blank's foreground does not show.

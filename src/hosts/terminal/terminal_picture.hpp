@@ -84,9 +84,10 @@ class TerminalPicture {
   // Symbols: the rows of cells for the frame, or empty when it does not fit.
   std::vector<Row> SymbolRows(const pc::Frame& frame, int scale);
   // The cells of the terminal row that shows source `source` of layout_,
-  // into `cells`.
+  // into `cells`; of a strip, only those in `range` (of the picture's cells)
+  // when that is not all of them, the others left as they were.
   void SymbolRow(const pc::Frame& frame, size_t source, Row& cells,
-                 TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
+                 TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}}, Span range = {0, 1 << 30});
   // The cells of a strip of the picture, the drawn texts' pixels left out.
   // Its kept cells serve when its pixels are as they were; outside `maybe`
   // they are known to be.
@@ -99,7 +100,9 @@ class TerminalPicture {
   std::string PixelFrame(const pc::Surface& picture);
   // The bytes that make the terminal show `cells` where it showed shown_.
   std::string CellChanges(const std::vector<Row>& cells);
-  void RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out);
+  // Only the cells in `range` (terminal columns) are compared.
+  void RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out,
+                  Span range = {0, 1 << 30});
   // A request as many lines as the width needs; the short form when the
   // terminal has too few rows for it.
   std::string Request(std::string what, const std::string& short_form);
@@ -123,6 +126,11 @@ class TerminalPicture {
     Row cells;
   };
   std::map<std::pair<int, int>, Strip> strips_;
+  // The strips found last, so that the blink's one or two are found without
+  // walking the map (a map's nodes do not move while it keeps them).
+  Strip* FindStrip(std::pair<int, int> key);
+  std::array<std::pair<std::pair<int, int>, Strip*>, 2> recent_{};
+  int recent_next_ = 0;
   // One picture row, to compare a kept strip with.
   std::vector<uint8_t> row_room_;
   // Symbols: what the cells shown were laid out from (scale 0: nothing yet).
