@@ -82,6 +82,9 @@ TEST(TerminalPictureTest, ChangesAreFoundInTheAreaGivenAndInTheBoxesOfChangedTex
       {"a text recoloured over pixels left in its old colour: they show",
        [](Band& b) { b.texts.back().colour = pc::kYellow; },
        {0, -1}, {0, -1}, {"\x1b[2;11H\x1b[93;40mabc", ";107m"}},
+      {"a text of more characters than its box has cells: all of them",
+       [](Band& b) { b.texts.back() = {80, 400, 16, 16, pc::kYellow, "abcdefgh"}; },
+       {0, -1}, {0, -1}, {"\x1b[2;11H\x1b[93;40mabcdefgh"}},
   };
   for (const auto& c : cases) {
     Band band;
@@ -94,6 +97,18 @@ TEST(TerminalPictureTest, ChangesAreFoundInTheAreaGivenAndInTheBoxesOfChangedTex
       EXPECT_NE(out.find(bytes), std::string::npos) << c.what << ": " << out;
     }
   }
+}
+
+// A line drawn at a cell's edge is thickened into its neighbour's samples:
+// that cell changes too, though no pixel of it was drawn on.
+TEST(TerminalPictureTest, ALineAtACellsEdgeChangesItsNeighbourToo) {
+  Band band;
+  band.surface.FillRect(0, 400, 15, 415, pc::kBlack);
+  band.picture.Update(band.Frame());
+  band.surface.FillRect(8, 400, 8, 415, pc::kRed);
+  const std::string out = band.picture.Update(band.Frame(), {400, 415}, {8, 8});
+  EXPECT_NE(out.find("\x1b[2;1H"), std::string::npos) << out;
+  EXPECT_EQ(band.picture.Update(band.Frame()), "") << "nothing left unwritten";
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 //            with the terminal's modes as they were before it started.
 //   grows    a sixel terminal too small for the picture in pixels (480x312,
 //            xterm's 80x24) gets text and symbols; grown, pixels; shrunk, symbols.
-//   slow     a terminal on a slow link, that reads 200 bytes a second: at
-//            the blinking prompt the program must not fall behind it, so the
-//            Esc's leave sequence comes within 3 s (600 bytes) of the Esc.
+//   slow     a terminal on a link that turns slow, reading 200 bytes a
+//            second after answering quickly at the blinking prompt: the
+//            program must not fall behind it, so the Esc's leave sequence
+//            comes within 3 s (600 bytes) of the Esc.
 //   late     the terminal answers the program's question at start only after
 //            the program stopped waiting for it, its Esc apart from the rest:
 //            neither is typed (the year typed before it is kept).
@@ -232,7 +233,11 @@ int Slow(const char* kalvendo) {
     pty.ReadFor(500);
   }
   if (pty.out.find("Press any key") == std::string::npos) return Fail("no prompt");
-  // 20 s at 200 B/s at the prompt.
+  // Two questions at the prompt answered at once: the link seems fast.
+  const size_t first = pty.out.find("\x1b[c", pty.out.find("Press any key"));
+  if (!pty.ReadUntil("\x1b[c", first == std::string::npos ? pty.out.size() : first + 1, 10000))
+    return Fail("no questions at the prompt");
+  // Then 20 s at 200 B/s.
   const size_t before_slow = pty.out.size();
   pty.ReadSlowlyUntil(200, 20000, "");
   const size_t slow_bytes = pty.out.size() - before_slow;

@@ -45,10 +45,15 @@ constexpr char kAlternateScreenOff[] = "\x1b[?1049l";
 constexpr char kClearScreen[] = "\x1b[H\x1b[2J";
 // Asked again with a frame, at most once a second (each answer is a
 // wake-up): the terminal has read all before it when its answer comes. A
-// terminal that stops answering is waited for no longer than
-// kAnswerGiveUpMs, and a last answer at the end no longer than
-// kLastAnswerWaitMs.
+// terminal that answered within kQuickAnswerMs keeps up with room to
+// spare, and is asked only every kAskQuickEveryMs while the frames since
+// stay under kQuickBytes (the blink's fit many times). A terminal that
+// stops answering is waited for no longer than kAnswerGiveUpMs, and a last
+// answer at the end no longer than kLastAnswerWaitMs.
 constexpr int kAskEveryMs = 1000;
+constexpr int kQuickAnswerMs = 100;
+constexpr int kAskQuickEveryMs = 5000;
+constexpr size_t kQuickBytes = 2048;
 constexpr int kAnswerGiveUpMs = 3000;
 constexpr int kLastAnswerWaitMs = 500;
 // While an answer is on its way, a lone Esc may be its first byte, cut off
@@ -176,6 +181,8 @@ bool TerminalHost::OpenDisplay(int width, int height, std::string& why) {
   late_answer_until_ms_ = 0;
   asked_ms_ = -1;
   answered_ms_ = 0;
+  answered_quickly_ = false;
+  written_since_asked_ = 0;
   kept_back_ = false;
   pseudo_terminal_ = IsPseudoTerminal(STDOUT_FILENO);
   last_.surface = pc::Surface(width, height);
@@ -259,12 +266,16 @@ bool TerminalHost::Behind() {
 
 void TerminalHost::WriteFrame() {
   kept_back_ = false;
-  std::string bytes = picture_->Update(last_.View(), unwritten_.rows, unwritten_.columns);
+  std::string& bytes = picture_->Update(last_.View(), unwritten_.rows, unwritten_.columns);
   unwritten_ = {};
   if (bytes.empty()) return;
-  if (answers_ && asked_ms_ < 0 && NowMs() - answered_ms_ >= kAskEveryMs) {
+  written_since_asked_ += bytes.size();
+  const bool quick = answered_quickly_ && written_since_asked_ < kQuickBytes;
+  if (answers_ && asked_ms_ < 0 &&
+      NowMs() - answered_ms_ >= (quick ? kAskQuickEveryMs : kAskEveryMs)) {
     bytes += kAskAttributes;
     asked_ms_ = NowMs();
+    written_since_asked_ = 0;
   }
   Write(bytes);
 }
@@ -272,8 +283,9 @@ void TerminalHost::WriteFrame() {
 void TerminalHost::TookAnswers() {
   if (decoder_.Answers() == answers_seen_) return;
   answers_seen_ = decoder_.Answers();
-  asked_ms_ = -1;
   answered_ms_ = NowMs();
+  answered_quickly_ = asked_ms_ >= 0 && answered_ms_ - asked_ms_ <= kQuickAnswerMs;
+  asked_ms_ = -1;
   // A late answer at start: the terminal answers after all.
   if (late_answer_until_ms_ > 0) answers_ = true;
   late_answer_until_ms_ = 0;

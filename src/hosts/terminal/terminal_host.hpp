@@ -91,6 +91,8 @@ class TerminalHost : public PosixHost {
   int64_t asked_ms_ = -1;    // when the question on its way was asked; -1: none
   int64_t late_answer_until_ms_ = 0;  // the start's answer may still come until then
   int64_t answered_ms_ = 0;  // when the last answer came
+  bool answered_quickly_ = false;   // the last answer came soon after its question
+  size_t written_since_asked_ = 0;  // bytes written since the last question
   // Standard output is a pseudo-terminal, whose output queue always reads
   // as empty: not asked each frame.
   bool pseudo_terminal_ = false;

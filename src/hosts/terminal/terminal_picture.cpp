@@ -6,7 +6,6 @@
 #include <chafa.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "hosts/common/changed_rows.hpp"
 #include "hosts/terminal/kitty_image.hpp"
@@ -25,12 +24,29 @@ constexpr char kClearToBlack[] = "\x1b[0;40m\x1b[2J\x1b[0m";
 // ANSI colour numbers of the VGA palette indices (VGA puts blue first, ANSI red).
 constexpr uint8_t kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
+// A number's decimal digits appended (not through snprintf: the blink
+// writes a few numbers each time, and a formatter's code and state cost
+// more than the digits).
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  char* at = digits + sizeof digits;
+  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 0) *--at = '-';
+  out.append(at, digits + sizeof digits);
+}
+
 // "ESC [ a ; b <end>" appended: the blink writes a few of these each time,
 // so without a string of their own each.
 void AppendControl(std::string& out, int a, int b, char end) {
-  char room[32];
-  const int n = std::snprintf(room, sizeof room, "\x1b[%d;%d%c", a, b, end);
-  if (n > 0) out.append(room, std::min(static_cast<size_t>(n), sizeof room - 1));
+  out += "\x1b[";
+  AppendNumber(out, a);
+  out += ';';
+  AppendNumber(out, b);
+  out += end;
 }
 
 void AppendSgr(std::string& out, uint8_t fg, uint8_t bg) {
@@ -86,23 +102,26 @@ void TerminalPicture::Resize(int columns, int rows, int cell_width_px, int cell_
   redraw_ = true;
 }
 
-std::string TerminalPicture::Update(const pc::Frame& frame, RowSpan changed,
-                                    Span changed_columns) {
+std::string& TerminalPicture::Update(const pc::Frame& frame, RowSpan changed,
+                                     Span changed_columns) {
   const pc::Surface& picture = frame.surface;
   // Pixels need the cell's size, and room for the picture and a row to
   // spare (an image ending at the bottom would scroll); else symbols.
   const bool pixels = graphics_ != TerminalGraphics::kSymbols && cell_width_px_ > 0 &&
                       cell_height_px_ > 0 && columns_ * cell_width_px_ >= picture.Width() &&
                       (rows_ - 1) * cell_height_px_ >= picture.Height();
-  std::string out;
+  bytes_.clear();
   if (pixels != showing_pixels_) {
-    if (showing_pixels_ && graphics_ == TerminalGraphics::kKitty) out = KittyDeleteAll();
+    if (showing_pixels_ && graphics_ == TerminalGraphics::kKitty) bytes_ = KittyDeleteAll();
     showing_pixels_ = pixels;
     redraw_ = true;
   }
-  std::string frame_bytes =
-      pixels ? PixelFrame(picture) : SymbolFrame(frame, {changed, changed_columns});
-  return out.empty() ? frame_bytes : out + frame_bytes;
+  if (pixels) {
+    bytes_ += PixelFrame(picture);
+  } else {
+    SymbolFrame(frame, {changed, changed_columns}, bytes_);
+  }
+  return bytes_;
 }
 
 std::string TerminalPicture::Request(std::string what, const std::string& short_form) {
@@ -135,9 +154,11 @@ std::string TerminalPicture::CellChanges(const std::vector<Row>& cells) {
   return out;
 }
 
-void TerminalPicture::RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out) {
+void TerminalPicture::RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out,
+                                 Span range) {
   Row& shown = shown_[row];
-  for (size_t x = 0; x < cells.size(); ++x) {
+  const size_t to = std::min(cells.size(), static_cast<size_t>(std::max(range.last + 1, 0)));
+  for (size_t x = static_cast<size_t>(std::max(range.first, 0)); x < to; ++x) {
     const Cell& cell = cells[x];
     if (cell == shown[x]) continue;
     // A blank's foreground does not show.

@@ -61,9 +61,11 @@ class TerminalPicture {
   // too small for pixels gets symbols; one too small for those a request to
   // enlarge it, fitted to its width. `changed` and `changed_columns`: the
   // picture's rows and columns that may differ from the last frame's (its
-  // console and texts are compared here).
-  std::string Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30},
-                     Span changed_columns = {0, 1 << 30});
+  // console and texts are compared here). The bytes are the picture's own
+  // room, kept from frame to frame (the blink's need no allocation), valid
+  // until the next Update; the caller may add to them.
+  std::string& Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30},
+                      Span changed_columns = {0, 1 << 30});
 
  private:
   struct Cell {
@@ -82,22 +84,25 @@ class TerminalPicture {
   // Symbols: the rows of cells for the frame, or empty when it does not fit.
   std::vector<Row> SymbolRows(const pc::Frame& frame, int scale);
   // The cells of the terminal row that shows source `source` of layout_,
-  // into `cells`.
+  // into `cells`; of a strip, only those in `range` (of the picture's cells)
+  // when that is not all of them, the others left as they were.
   void SymbolRow(const pc::Frame& frame, size_t source, Row& cells,
-                 TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
+                 TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}}, Span range = {0, 1 << 30});
   // The cells of a strip of the picture, the drawn texts' pixels left out.
   // Its kept cells serve when its pixels are as they were; outside `maybe`
   // they are known to be.
   const Row& StripCells(const pc::Frame& frame, int top_px, int scale,
                         TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}});
-  std::string SymbolFrame(const pc::Frame& frame, TargetArea changed);
+  void SymbolFrame(const pc::Frame& frame, TargetArea changed, std::string& out);
   // Only the terminal rows a change reaches, when the layout stays as it
   // was (the blinking prompt); false when it does not.
   bool SymbolChanges(const pc::Frame& frame, TargetArea changed, std::string& out);
   std::string PixelFrame(const pc::Surface& picture);
   // The bytes that make the terminal show `cells` where it showed shown_.
   std::string CellChanges(const std::vector<Row>& cells);
-  void RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out);
+  // Only the cells in `range` (terminal columns) are compared.
+  void RowChanges(size_t row, const Row& cells, Pen& pen, std::string& out,
+                  Span range = {0, 1 << 30});
   // A request as many lines as the width needs; the short form when the
   // terminal has too few rows for it.
   std::string Request(std::string what, const std::string& short_form);
@@ -121,6 +126,11 @@ class TerminalPicture {
     Row cells;
   };
   std::map<std::pair<int, int>, Strip> strips_;
+  // The strips found last, so that the blink's one or two are found without
+  // walking the map (a map's nodes do not move while it keeps them).
+  Strip* FindStrip(std::pair<int, int> key);
+  std::array<std::pair<std::pair<int, int>, Strip*>, 2> recent_{};
+  int recent_next_ = 0;
   // One picture row, to compare a kept strip with.
   std::vector<uint8_t> row_room_;
   // Symbols: what the cells shown were laid out from (scale 0: nothing yet).
@@ -138,6 +148,7 @@ class TerminalPicture {
   // terminal row's cells.
   std::vector<RowSpan> reach_;
   Row row_cells_;
+  std::string bytes_;  // of the last Update
 };
 
 }  // namespace kalvendo::hosts

@@ -134,11 +134,11 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
     }
   };
   const auto key = std::make_pair(top_px, scale);
-  auto found = strips_.find(key);
+  Strip* const found = FindStrip(key);
   // The strip kept for this place, if its pixels are the picture's: compared
   // a row at a time through one row's room, only where they may differ (the
   // blink's strip is found so, in the prompt's few rows and columns).
-  if (found != strips_.end() && found->second.pixels.size() == static_cast<size_t>(width) * height) {
+  if (found != nullptr && found->pixels.size() == static_cast<size_t>(width) * height) {
     row_room_.resize(width);
     const int from_x = std::max(maybe.columns.first, 0);
     const int to_x = std::min(maybe.columns.last, width - 1);
@@ -148,18 +148,21 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
     for (int y = from_y; y <= to_y && y < rows && from_x <= to_x && same; ++y) {
       take_row(y, row_room_.data(), from_x, to_x);
       same = std::memcmp(row_room_.data() + from_x,
-                         &found->second.pixels[static_cast<size_t>(y) * width + from_x],
+                         &found->pixels[static_cast<size_t>(y) * width + from_x],
                          static_cast<size_t>(to_x - from_x + 1)) == 0;
     }
     for (int y = std::max(rows, from_y); y <= to_y && from_x <= to_x && same; ++y) {
-      const uint8_t* kept = &found->second.pixels[static_cast<size_t>(y) * width];
+      const uint8_t* kept = &found->pixels[static_cast<size_t>(y) * width];
       same = std::all_of(kept + from_x, kept + to_x + 1, [](uint8_t p) { return p == 0; });
     }
-    if (same) return found->second.cells;
+    if (same) return found->cells;
   }
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
   for (int y = 0; y < rows; ++y) take_row(y, &pixels[static_cast<size_t>(y) * width]);
-  if (strips_.size() >= kMaxStrips) strips_.clear();
+  if (strips_.size() >= kMaxStrips) {
+    strips_.clear();
+    recent_ = {};
+  }
   Strip& strip = strips_[key];
   strip.pixels = std::move(pixels);
   strip.cells.assign(columns, Cell{});
@@ -223,6 +226,17 @@ const TerminalPicture::Row& TerminalPicture::StripCells(const pc::Frame& frame, 
   return strip.cells;
 }
 
+TerminalPicture::Strip* TerminalPicture::FindStrip(std::pair<int, int> key) {
+  for (const auto& [recent_key, strip] : recent_) {
+    if (strip != nullptr && recent_key == key) return strip;
+  }
+  const auto found = strips_.find(key);
+  if (found == strips_.end()) return nullptr;
+  recent_[recent_next_] = {key, &found->second};
+  recent_next_ ^= 1;
+  return &found->second;
+}
+
 std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Frame& frame, int scale) {
   const int columns = pc::kConsoleColumns * scale;
   if (columns > columns_) return {};
@@ -245,13 +259,18 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Frame& f
   return cells;
 }
 
-void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cells,
-                                TargetArea maybe) {
+void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cells, TargetArea maybe,
+                                Span range) {
   const int scale = layout_.scale;
   const int columns = pc::kConsoleColumns * scale;
   const int left = layout_.left;
   const int from = layout_.sources[source];
-  cells.assign(columns_, Cell{});
+  range = {std::max(range.first, 0), std::min(range.last, columns - 1)};
+  if (range.first == 0 && range.last == columns - 1) {
+    cells.assign(columns_, Cell{});
+  } else {
+    cells.resize(columns_);
+  }
   if (from == kBlankRow) return;
   if (from >= 0) {
     for (int x = 0; x < pc::kConsoleColumns; ++x) {
@@ -262,18 +281,31 @@ void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cell
   }
   const int top = -from - 1;
   const Row& strip = StripCells(frame, top, scale, maybe);
-  std::copy(strip.begin(), strip.end(), cells.begin() + left);
+  std::copy(strip.begin() + range.first, strip.begin() + range.last + 1,
+            cells.begin() + left + range.first);
   for (const pc::DrawnText& drawn : frame.texts) {
     // The row of the middle of its capitals.
     const int middle = drawn.y + drawn.height * 3 / 8;
     if (middle < top || middle >= top + pc::kCellHeight / scale) continue;
     const int first = drawn.x * columns / frame.surface.Width();
-    for (size_t i = 0; i < drawn.cp866.size() && first + static_cast<int>(i) < columns; ++i) {
-      if (first + static_cast<int>(i) < 0) continue;
-      cells[left + first + i] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
+    for (size_t i = 0; i < drawn.cp866.size(); ++i) {
+      const int at = first + static_cast<int>(i);
+      if (at < range.first || at > range.last) continue;
+      cells[left + at] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
     }
   }
 }
+
+namespace {
+
+// The cells a text's characters take, one each from the cell its left edge
+// falls in.
+Span TextCells(const pc::DrawnText& text, int columns, int width) {
+  const int first = text.x * columns / width;
+  return {first, first + static_cast<int>(text.cp866.size()) - 1};
+}
+
+}  // namespace
 
 namespace {
 
@@ -284,8 +316,7 @@ bool SameText(const pc::DrawnText& a, const pc::DrawnText& b) {
 
 }  // namespace
 
-bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
-                                    std::string& out) {
+bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed, std::string& out) {
   const pc::Surface& picture = frame.surface;
   if (layout_.scale == 0 || shown_.size() != static_cast<size_t>(rows_) ||
       static_cast<int>(layout_.black.size()) != picture.Height() ||
@@ -319,6 +350,16 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
   std::vector<RowSpan>& reach = reach_;
   reach.clear();
   TargetArea maybe = changed;
+  const int columns = pc::kConsoleColumns * layout_.scale;
+  // The strip cells whose symbols may differ: those over the changed
+  // columns, and one each side (a line is thickened into its neighbour's
+  // samples); then the changed texts' characters.
+  Span cells{};
+  if (from_x <= to_x) {
+    cells = {from_x * columns / picture.Width() - 1, to_x * columns / picture.Width() + 1};
+  } else {
+    cells = {0, -1};
+  }
   if (rows.first <= rows.last) reach.push_back(rows);
   const size_t texts = std::max(frame.texts.size(), layout_.texts.size());
   for (size_t i = 0; i < texts; ++i) {
@@ -331,6 +372,9 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
         reach.push_back(RowSpan{text.y, text.y + text.height - 1});
         maybe.rows = Joined(maybe.rows, {text.y, text.y + text.height - 1});
         maybe.columns = Joined(maybe.columns, {text.x, text.x + text.width - 1});
+        cells = Joined(cells, {text.x * columns / picture.Width() - 1,
+                               (text.x + text.width - 1) * columns / picture.Width() + 1});
+        cells = Joined(cells, TextCells(text, columns, picture.Width()));
       }
     }
   }
@@ -345,19 +389,17 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed,
       return span.first < top + strip_height && span.last >= top;
     });
     if (!reached) continue;
-    SymbolRow(frame, source, row_cells_, maybe);
-    RowChanges(layout_.above + source, row_cells_, pen, out);
+    SymbolRow(frame, source, row_cells_, maybe, cells);
+    RowChanges(layout_.above + source, row_cells_, pen, out,
+               {layout_.left + std::max(cells.first, 0),
+                layout_.left + std::min(cells.last, columns - 1)});
   }
   if (pen.row >= 0) out += "\x1b[0m";
   return true;
 }
 
-std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea changed) {
-  if (!redraw_ && request_.empty()) {
-    std::string out;
-    out.reserve(256);  // a blink's bytes, in one allocation
-    if (SymbolChanges(frame, changed, out)) return out;
-  }
+void TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea changed, std::string& out) {
+  if (!redraw_ && request_.empty() && SymbolChanges(frame, changed, out)) return;
   std::vector<Row> cells;
   for (int scale : {4, 2, 1}) {
     cells = SymbolRows(frame, scale);
@@ -368,11 +410,12 @@ std::string TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea chan
     const std::string size =
         std::to_string(pc::kConsoleColumns) + "x" +
         std::to_string(std::max<size_t>(RowSources(frame.surface, frame, 1).size(), 1));
-    return Request("Please make the terminal at least " + size + " (it is " +
+    out += Request("Please make the terminal at least " + size + " (it is " +
                        std::to_string(columns_) + "x" + std::to_string(rows_) + ")",
                    size + " needed");
+    return;
   }
-  return CellChanges(cells);
+  out += CellChanges(cells);
 }
 
 }  // namespace kalvendo::hosts
