@@ -259,6 +259,25 @@ std::vector<TerminalPicture::Row> TerminalPicture::SymbolRows(const pc::Frame& f
   return cells;
 }
 
+namespace {
+
+// The cells a text's characters take, one each from the cell its left edge
+// falls in (however narrow its font).
+Span TextCells(const pc::DrawnText& text, int columns, int width) {
+  const int first = text.x * columns / width;
+  return {first, first + static_cast<int>(text.cp866.size()) - 1};
+}
+
+// The strip cells whose symbols pixel columns `px` can change: those over
+// them, and one each side (a line is thickened into its neighbour's
+// samples). Empty for no columns.
+Span CellsOver(Span px, int columns, int width) {
+  if (px.last < px.first) return {0, -1};
+  return {px.first * columns / width - 1, px.last * columns / width + 1};
+}
+
+}  // namespace
+
 void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cells, TargetArea maybe,
                                 Span range) {
   const int scale = layout_.scale;
@@ -287,7 +306,7 @@ void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cell
     // The row of the middle of its capitals.
     const int middle = drawn.y + drawn.height * 3 / 8;
     if (middle < top || middle >= top + pc::kCellHeight / scale) continue;
-    const int first = drawn.x * columns / frame.surface.Width();
+    const int first = TextCells(drawn, columns, frame.surface.Width()).first;
     for (size_t i = 0; i < drawn.cp866.size(); ++i) {
       const int at = first + static_cast<int>(i);
       if (at < range.first || at > range.last) continue;
@@ -295,17 +314,6 @@ void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cell
     }
   }
 }
-
-namespace {
-
-// The cells a text's characters take, one each from the cell its left edge
-// falls in.
-Span TextCells(const pc::DrawnText& text, int columns, int width) {
-  const int first = text.x * columns / width;
-  return {first, first + static_cast<int>(text.cp866.size()) - 1};
-}
-
-}  // namespace
 
 namespace {
 
@@ -351,15 +359,9 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed, 
   reach.clear();
   TargetArea maybe = changed;
   const int columns = pc::kConsoleColumns * layout_.scale;
-  // The strip cells whose symbols may differ: those over the changed
-  // columns, and one each side (a line is thickened into its neighbour's
-  // samples); then the changed texts' characters.
-  Span cells{};
-  if (from_x <= to_x) {
-    cells = {from_x * columns / picture.Width() - 1, to_x * columns / picture.Width() + 1};
-  } else {
-    cells = {0, -1};
-  }
+  // The cells that may differ: the strip's over the changed columns and the
+  // changed texts' boxes, and those texts' characters.
+  Span cells = CellsOver(changed.columns, columns, picture.Width());
   if (rows.first <= rows.last) reach.push_back(rows);
   const size_t texts = std::max(frame.texts.size(), layout_.texts.size());
   for (size_t i = 0; i < texts; ++i) {
@@ -372,8 +374,8 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed, 
         reach.push_back(RowSpan{text.y, text.y + text.height - 1});
         maybe.rows = Joined(maybe.rows, {text.y, text.y + text.height - 1});
         maybe.columns = Joined(maybe.columns, {text.x, text.x + text.width - 1});
-        cells = Joined(cells, {text.x * columns / picture.Width() - 1,
-                               (text.x + text.width - 1) * columns / picture.Width() + 1});
+        cells =
+            Joined(cells, CellsOver({text.x, text.x + text.width - 1}, columns, picture.Width()));
         cells = Joined(cells, TextCells(text, columns, picture.Width()));
       }
     }
