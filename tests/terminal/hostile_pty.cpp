@@ -8,7 +8,9 @@
 //   slow     a terminal on a link that turns slow, reading 200 bytes a
 //            second after answering quickly at the blinking prompt: the
 //            program must not fall behind it, so the Esc's leave sequence
-//            comes within 3 s (600 bytes) of the Esc.
+//            comes within 3 s (600 bytes) of the Esc. Before that, the
+//            screen drawn again on a resize is asked after within about a
+//            second, not at the quick pace.
 //   late     the terminal answers the program's question at start only after
 //            the program stopped waiting for it, its Esc apart from the rest:
 //            neither is typed (the year typed before it is kept).
@@ -67,7 +69,9 @@ struct Pty {
   void ReadFor(int ms) {
     kalvendo::testing::ReadPty(master, out, ms, [&](size_t from) {
       if (!sixel && !plain) return true;
-      return AnswerFrom(from > 3 ? from - 3 : 0);
+      // From two bytes back: a question the read cut in two is answered
+      // now, but one the read before held whole is not answered twice.
+      return AnswerFrom(from > 2 ? from - 2 : 0);
     });
   }
   // Answers each question for the device's attributes in out from `from` on.
@@ -234,9 +238,26 @@ int Slow(const char* kalvendo) {
   }
   if (pty.out.find("Press any key") == std::string::npos) return Fail("no prompt");
   // Two questions at the prompt answered at once: the link seems fast.
-  const size_t first = pty.out.find("\x1b[c", pty.out.find("Press any key"));
-  if (!pty.ReadUntil("\x1b[c", first == std::string::npos ? pty.out.size() : first + 1, 10000))
-    return Fail("no questions at the prompt");
+  size_t question = pty.out.find("Press any key");
+  for (int asked = 0; asked < 2; ++asked) {
+    if (!pty.ReadUntil("\x1b[c", question, 10000)) return Fail("no questions at the prompt");
+    question = pty.out.find("\x1b[c", question) + 1;
+  }
+  // The whole screen drawn again (the terminal resized) is more than the
+  // quick pace lets go unasked: the next question comes within a second of
+  // the last answer, not five.
+  pty.ReadFor(100);
+  const size_t redrawn = pty.out.size();
+  pty.Resize(100, 30, 0, 0);
+  if (!pty.ReadUntil("\x1b[c", redrawn, 10000)) return Fail("no question after the redraw");
+  const size_t asked = pty.out.find("\x1b[c", redrawn);
+  int prompts = 0;
+  for (size_t at = pty.out.find("Press any key", redrawn); at < asked;
+       at = pty.out.find("Press any key", at + 1)) {
+    ++prompts;
+  }
+  std::printf("redrawn in %zu bytes, then asked after %d prompts\n", asked - redrawn, prompts);
+  if (prompts > 10) return Fail("a redraw at the quick pace went unasked for more than 2 s");
   // Then 20 s at 200 B/s.
   const size_t before_slow = pty.out.size();
   pty.ReadSlowlyUntil(200, 20000, "");

@@ -27,21 +27,19 @@ constexpr uint8_t kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13
 // A number's decimal digits appended (not through snprintf: the blink
 // writes a few numbers each time, and a formatter's code and state cost
 // more than the digits).
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
+void AppendNumber(std::string& out, unsigned n) {
+  char digits[10];
   char* at = digits + sizeof digits;
-  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
   do {
-    *--at = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (n < 0) *--at = '-';
+    *--at = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
   out.append(at, digits + sizeof digits);
 }
 
 // "ESC [ a ; b <end>" appended: the blink writes a few of these each time,
 // so without a string of their own each.
-void AppendControl(std::string& out, int a, int b, char end) {
+void AppendControl(std::string& out, unsigned a, unsigned b, char end) {
   out += "\x1b[";
   AppendNumber(out, a);
   out += ';';
@@ -177,7 +175,7 @@ void TerminalPicture::RowChanges(size_t row, const Row& cells, Pen& pen, std::st
       if (blanks) {
         out.append(x - pen.column, ' ');
       } else {
-        AppendControl(out, static_cast<int>(row) + 1, static_cast<int>(x) + 1, 'H');
+        AppendControl(out, static_cast<unsigned>(row) + 1, static_cast<unsigned>(x) + 1, 'H');
       }
     }
     if (cell.fg != pen.fg || cell.bg != pen.bg) {
