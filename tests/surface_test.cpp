@@ -62,7 +62,17 @@ TEST(SurfaceTest, EveryChangeMarksTheRowsAndColumnsItChanged) {
     void (*change)(Surface&);
     int first, last, left, right;
   };
-  static constexpr uint32_t kPixels[] = {2, 7, 9};  // (2, 0), (3, 1), (1, 2)
+  // Taken out of order and with a repeat: (2, 0), (3, 1), (1, 2).
+  static const PixelList kPixels = [] {
+    PixelList list{{9, 2, 7, 2}};
+    list.Take(4);
+    return list;
+  }();
+  static const PixelList kOnePixel = [] {
+    PixelList list{{7}};
+    list.Take(4);
+    return list;
+  }();
   static constexpr uint8_t kBits[] = {0x80, 0x01};
   const Case cases[] = {
       {"a pixel", [](Surface& s) { s.Set(1, 1, 3); }, 1, 1, 1, 1},
@@ -72,7 +82,7 @@ TEST(SurfaceTest, EveryChangeMarksTheRowsAndColumnsItChanged) {
       {"rows moved down", [](Surface& s) { s.MoveRows(0, 1, 2); }, 1, 2, 0, 3},
       {"rows moved partly off", [](Surface& s) { s.MoveRows(1, -1, 2); }, 0, 0, 0, 3},
       {"pixels by their offsets", [](Surface& s) { s.SetEach(kPixels, 5); }, 0, 2, 1, 3},
-      {"one pixel by its offset", [](Surface& s) { s.SetEach({kPixels + 1, 1}, 5); }, 1, 1, 3, 3},
+      {"one pixel by its offset", [](Surface& s) { s.SetEach(kOnePixel, 5); }, 1, 1, 3, 3},
       {"a bitmap clipped", [](Surface& s) { s.DrawBits(-6, 1, kBits, 1, 0); }, 1, 2, 0, 1},
   };
   for (const Case& c : cases) {
@@ -84,6 +94,7 @@ TEST(SurfaceTest, EveryChangeMarksTheRowsAndColumnsItChanged) {
     EXPECT_EQ(surface.DirtyLeft(), c.left) << c.name;
     EXPECT_EQ(surface.DirtyRight(), c.right) << c.name;
   }
+  EXPECT_EQ(kPixels.offsets, (std::vector<uint32_t>{2, 7, 9}));
   surface.SetEach(kPixels, 6);
   EXPECT_EQ(surface.At(2, 0), 6);
   EXPECT_EQ(surface.At(3, 1), 6);

@@ -69,7 +69,7 @@ struct GraphState {
   // times a second, and its strokes need not be worked out each time.
   TextPlace last_text_place;
   std::string last_text;
-  std::vector<uint32_t> last_text_pixels;
+  PixelList last_text_pixels;
   // While a text is drawn, where Plot notes the pixels it sets.
   std::vector<uint32_t>* plotted = nullptr;
 };
@@ -447,17 +447,16 @@ void OutTextXY(int x, int y, std::string_view text) {
     graph.screen.SetEach(graph.last_text_pixels, graph.colour);
     return;
   }
-  std::vector<uint32_t>& pixels = graph.last_text_pixels;
-  pixels.clear();
-  graph.plotted = &pixels;
+  PixelList& pixels = graph.last_text_pixels;
+  pixels.offsets.clear();
+  graph.plotted = &pixels.offsets;
   if (graph.font == kSmallFont) {
     OutStrokeText(x, y, text);
   } else {
     OutCellText(screen_x, screen_y, text);
   }
   graph.plotted = nullptr;
-  std::sort(pixels.begin(), pixels.end());
-  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+  pixels.Take(graph.screen.Width());
   graph.last_text_place = place;
   graph.last_text.assign(text);
 }

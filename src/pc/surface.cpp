@@ -45,21 +45,24 @@ void Surface::Set(int x, int y, uint8_t colour) {
   MarkArea(x, y, x, y);
 }
 
-void Surface::SetEach(std::span<const uint32_t> offsets, uint8_t colour) {
-  if (offsets.empty()) return;
-  // Sorted: the rows come in order, and each pixel's column is its offset
-  // from its row's start.
-  const uint32_t width = static_cast<uint32_t>(width_);
-  uint32_t row_start = offsets.front() / width * width;
-  uint32_t left = width, right = 0;
+void PixelList::Take(int width) {
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  left = width;
+  right = -1;
+  top = offsets.empty() ? 0 : static_cast<int>(offsets.front() / static_cast<uint32_t>(width));
+  bottom = offsets.empty() ? -1 : static_cast<int>(offsets.back() / static_cast<uint32_t>(width));
   for (const uint32_t offset : offsets) {
-    pixels_[offset] = colour & 0x0F;
-    while (offset - row_start >= width) row_start += width;
-    left = std::min(left, offset - row_start);
-    right = std::max(right, offset - row_start);
+    const int x = static_cast<int>(offset % static_cast<uint32_t>(width));
+    left = std::min(left, x);
+    right = std::max(right, x);
   }
-  MarkArea(static_cast<int>(left), static_cast<int>(offsets.front() / width),
-           static_cast<int>(right), static_cast<int>(offsets.back() / width));
+}
+
+void Surface::SetEach(const PixelList& pixels, uint8_t colour) {
+  if (pixels.offsets.empty()) return;
+  for (const uint32_t offset : pixels.offsets) pixels_[offset] = colour & 0x0F;
+  MarkArea(pixels.left, pixels.top, pixels.right, pixels.bottom);
 }
 
 void Surface::Fill(uint8_t colour) {

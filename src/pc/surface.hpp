@@ -39,6 +39,18 @@ constexpr int kLightMagenta = 13;
 constexpr int kYellow = 14;
 constexpr int kWhite = 15;
 
+// Pixels set again and again in new colours (a text redrawn where it is):
+// their offsets (y * width + x), sorted, each once, and the columns and rows
+// they span, worked out once by Take.
+struct PixelList {
+  std::vector<uint32_t> offsets;
+  int left = 0, top = 0, right = -1, bottom = -1;
+
+  // Sorts `offsets` in a surface `width` pixels wide, drops repeats and
+  // notes their span.
+  void Take(int width);
+};
+
 class Surface {
  public:
   explicit Surface(int width = kScreenWidth, int height = kScreenHeight);
@@ -50,8 +62,8 @@ class Surface {
   // outside the pixel buffer.
   uint8_t At(int x, int y) const;
   void Set(int x, int y, uint8_t colour);
-  // Sets the pixels at these offsets (y * width + x), sorted, all inside.
-  void SetEach(std::span<const uint32_t> offsets, uint8_t colour);
+  // Sets the pixels of a list taken for this surface's width, all inside.
+  void SetEach(const PixelList& pixels, uint8_t colour);
   void Fill(uint8_t colour);
   // Copies rows [from_y, from_y + count) to start at to_y (overlap allowed).
   void MoveRows(int from_y, int to_y, int count);
