@@ -235,6 +235,51 @@ TEST_F(GraphTextAnySizeTest, TextDrawnAgainSetsThePixelsOfATextDrawnAfresh) {
   }
 }
 
+// The frame tells the hosts when the only change since the screen was last
+// shown is the latest text drawn again in a new colour: then they need not
+// compare its pixels.
+TEST_F(GraphTextTest, ATextRecolouredIsSaidSoOnlyWhenNothingElseChangedSinceShown) {
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool said;
+  } cases[] = {
+      {"the latest text in a new colour", [] { SetColor(10), OutTextXY(1, 3, "Ab"); }, true},
+      {"the same colour again", [] { SetColor(12), OutTextXY(1, 3, "Ab"); }, true},
+      {"nothing", [] {}, false},
+      {"recoloured twice (shown in neither)",
+       [] { SetColor(11), OutTextXY(1, 3, "Ab"), SetColor(10), OutTextXY(1, 3, "Ab"); }, false},
+      {"a pixel drawn before",
+       [] { PutPixel(0, 0, 5), SetColor(10), OutTextXY(1, 3, "Ab"); }, false},
+      {"a pixel drawn after",
+       [] { SetColor(10), OutTextXY(1, 3, "Ab"), PutPixel(0, 0, 5); }, false},
+      {"another text, then the first again",
+       [] { OutTextXY(1, 12, "C"), SetColor(10), OutTextXY(1, 3, "Ab"); }, false},
+      {"the screen cleared and the text drawn again",
+       [] { ClearDevice(), SetColor(10), OutTextXY(1, 3, "Ab"); }, false},
+  };
+  for (const auto& c : cases) {
+    StartGraphicsAt(40, 24);
+    SetColor(12);
+    OutTextXY(1, 3, "Ab");
+    NoteShown();
+    c.change();
+    const Recoloured said = RecolouredSinceShown();
+    if (!c.said) {
+      EXPECT_EQ(said.text, -1) << c.name;
+      continue;
+    }
+    const auto& pixels = Screen().Pixels();
+    EXPECT_EQ(said.text, static_cast<int>(DrawnTexts().size()) - 1) << c.name;
+    EXPECT_EQ(said.was, 12) << c.name;
+    EXPECT_EQ(said.pixels, static_cast<size_t>(std::count(pixels.begin(), pixels.end(),
+                                                          DrawnTexts().back().colour)))
+        << c.name;
+    NoteShown();
+    EXPECT_EQ(RecolouredSinceShown().text, -1) << c.name << ": shown since";
+  }
+}
+
 TEST_F(GraphTextTest, AnUnknownFontFallsBackToTheDefaultFont) {
   SetTextStyle(kSmallFont, kHorizDir, 4);
   SetTextStyle(7, kHorizDir, 4);

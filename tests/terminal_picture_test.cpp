@@ -3,6 +3,8 @@
 // written again, in their new colour, and only those.
 #include "hosts/terminal/terminal_picture.hpp"
 
+#include "hosts/common/changed_rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +111,95 @@ TEST(TerminalPictureTest, ALineAtACellsEdgeChangesItsNeighbourToo) {
   const std::string out = band.picture.Update(band.Frame(), {400, 415}, {8, 8});
   EXPECT_NE(out.find("\x1b[2;1H"), std::string::npos) << out;
   EXPECT_EQ(band.picture.Update(band.Frame()), "") << "nothing left unwritten";
+}
+
+// The blinking prompt: a text alone on black, its pixels set again in new
+// colours, the frame saying so. Its bytes are worked out from the text
+// alone, and are those that comparing the pixels gives.
+struct Prompt {
+  pc::Surface surface;
+  pc::ConsoleGrid console;
+  std::vector<pc::DrawnText> texts{{80, 400, 40, 16, pc::kWhite, "abc"}};
+  pc::PixelList pixels;
+
+  Prompt() {
+    for (uint32_t y = 402; y <= 409; ++y) {
+      for (uint32_t x = 80; x < 120; x += 3) pixels.offsets.push_back(y * 640 + x);
+    }
+    pixels.Take(640);
+    surface.SetEach(pixels, pc::kWhite);
+  }
+  void Recolour(uint8_t colour) {
+    surface.ClearDirty();
+    surface.SetEach(pixels, colour);
+    texts.back().colour = colour;
+  }
+  pc::Frame Frame(pc::Recoloured said = {}) const { return {surface, console, texts, said}; }
+  // What comparing the pixels writes for the change since the last frame.
+  std::string Compared(TerminalPicture& picture) const {
+    const hosts::TargetArea dirty = hosts::DirtyArea(surface);
+    return picture.Update(Frame(), dirty.rows, dirty.columns);
+  }
+};
+
+void Show(TerminalPicture& picture, const Prompt& prompt) {
+  picture.Resize(80, 25, 0, 0);
+  picture.Update(prompt.Frame());
+}
+
+TEST(TerminalPictureTest, ATextRecolouredAloneIsWrittenFromItsCharacters) {
+  Prompt prompt;
+  TerminalPicture told{TerminalGraphics::kSymbols}, compared{TerminalGraphics::kSymbols};
+  Show(told, prompt);
+  Show(compared, prompt);
+  uint8_t was = pc::kWhite;
+  for (const uint8_t colour : {pc::kYellow, pc::kLightRed, pc::kLightRed, pc::kWhite}) {
+    prompt.Recolour(colour);
+    const std::string* bytes = told.Recoloured(prompt.Frame({0, was, prompt.pixels.offsets.size()}));
+    ASSERT_NE(bytes, nullptr) << int{colour};
+    EXPECT_EQ(*bytes, prompt.Compared(compared)) << int{colour};
+    EXPECT_EQ(bytes->empty(), colour == was) << *bytes;
+    was = colour;
+  }
+  EXPECT_EQ(told.Update(prompt.Frame()), "") << "nothing left unwritten";
+}
+
+// Where the text's box holds more than its pixels on black, or the frame's
+// word does not hold, the pixels are compared; the picture is then as if it
+// had never been told.
+TEST(TerminalPictureTest, ATextRecolouredIsComparedWhereItsBoxHoldsMore) {
+  const struct {
+    const char* what;
+    void (*before)(Prompt&);  // before it is first shown
+    void (*after)(Prompt&);   // after the recolour
+    int pixels_off;           // from the number of its pixels the frame says
+  } cases[] = {
+      {"a pixel of its new colour in its box, not its own",
+       [](Prompt& p) { p.surface.Set(81, 403, pc::kYellow); }, [](Prompt&) {}, 0},
+      {"a pixel of another colour in its box", [](Prompt& p) { p.surface.Set(81, 403, pc::kRed); },
+       [](Prompt&) {}, 0},
+      {"another text's box over its box",
+       [](Prompt& p) { p.texts.insert(p.texts.begin(), {110, 405, 40, 16, pc::kRed, "x"}); },
+       [](Prompt&) {}, 0},
+      {"a pixel changed outside its box", [](Prompt&) {},
+       [](Prompt& p) { p.surface.Set(300, 300, pc::kRed); }, 0},
+      {"a number of pixels that is not its own", [](Prompt&) {}, [](Prompt&) {}, 1},
+  };
+  for (const auto& c : cases) {
+    Prompt prompt;
+    c.before(prompt);
+    TerminalPicture told{TerminalGraphics::kSymbols}, compared{TerminalGraphics::kSymbols};
+    Show(told, prompt);
+    Show(compared, prompt);
+    prompt.Recolour(pc::kYellow);
+    c.after(prompt);
+    const pc::Recoloured said{static_cast<int>(prompt.texts.size()) - 1, pc::kWhite,
+                              prompt.pixels.offsets.size() + c.pixels_off};
+    EXPECT_EQ(told.Recoloured(prompt.Frame(said)), nullptr) << c.what;
+    const std::string expected = prompt.Compared(compared);
+    EXPECT_FALSE(expected.empty()) << c.what;
+    EXPECT_EQ(prompt.Compared(told), expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -152,7 +152,8 @@ void CheckBreak() {
 bool PumpOne(int64_t deadline_ms) {
   Host& host = CurrentHost();
   if (GraphicsActive() && Screen().Dirty() && deadline_ms > host.NowMs()) {
-    host.Present(Frame{Screen(), con.grid, DrawnTexts()});
+    host.Present(Frame{Screen(), con.grid, DrawnTexts(), RecolouredSinceShown()});
+    NoteShown();
     Screen().ClearDirty();
   }
   HostEvent event;

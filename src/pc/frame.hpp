@@ -61,10 +61,21 @@ struct DrawnText {
   std::string cp866;
 };
 
+// Given with a frame when the only change since the frame shown before it
+// is the latest drawn text's new colour on its own pixels (the blinking
+// prompt), so that a back end need not compare pixels to know it: the
+// colour the text had and how many pixels it set (text -1: not so).
+struct Recoloured {
+  int text = -1;
+  uint8_t was = 0;
+  size_t pixels = 0;
+};
+
 struct Frame {
   const Surface& surface;
   const ConsoleGrid& console;
   const std::vector<DrawnText>& texts;
+  Recoloured recoloured = {};
 };
 
 // A frame a back end keeps, to show again later (after a resize) or to copy
@@ -91,6 +102,17 @@ struct KeptFrame {
                      frame.surface.DirtyRight(), frame.surface.DirtyLast());
     if (!console.SameRevision(frame.console)) console = frame.console;
     texts = frame.texts;
+  }
+  // The same for a frame recoloured (frame.recoloured) since the one kept:
+  // its latest text's colour and the pixels marked changed.
+  void KeepRecoloured(const Frame& frame) {
+    if (texts.size() != frame.texts.size() || texts.empty()) {
+      KeepChanged(frame);
+      return;
+    }
+    surface.CopyArea(frame.surface, frame.surface.DirtyLeft(), frame.surface.DirtyFirst(),
+                     frame.surface.DirtyRight(), frame.surface.DirtyLast());
+    texts.back().colour = frame.texts.back().colour;
   }
   Frame View() const { return {surface, console, texts}; }
 };

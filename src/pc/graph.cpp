@@ -72,6 +72,16 @@ struct GraphState {
   PixelList last_text_pixels;
   // While a text is drawn, where Plot notes the pixels it sets.
   std::vector<uint32_t>* plotted = nullptr;
+  // Each change to `texts` gets a number; the screen's and the texts' when
+  // last shown, and both before and after the latest text's last recolour.
+  uint64_t texts_revision = 0;
+  struct Numbers {
+    uint64_t pixels = 0, texts = 0;
+    bool operator==(const Numbers&) const = default;
+  };
+  Numbers shown;
+  Numbers before_recolour, after_recolour;
+  uint8_t recoloured_from = 0;
 };
 
 // More text than a screen shows at once is not kept.
@@ -88,6 +98,7 @@ void ResetState() {
   graph.cp_x = 0;
   graph.cp_y = 0;
   graph.texts.clear();
+  ++graph.texts_revision;
 }
 
 // The rectangle drawing may touch, in screen coordinates: the viewport when
@@ -360,6 +371,7 @@ void GetViewSettings(ViewPortType& view) { view = graph.view; }
 void ClearDevice() {
   graph.screen.Fill(graph.background);
   graph.texts.clear();
+  ++graph.texts_revision;
   graph.cp_x = 0;
   graph.cp_y = 0;
 }
@@ -427,10 +439,14 @@ void OutTextXY(int x, int y, std::string_view text) {
       !graph.texts.empty() && graph.texts.back().x == left && graph.texts.back().y == top;
   if (again && latest_here) {
     // The same text drawn here last: its entry is the latest, its size known.
+    graph.before_recolour = {graph.screen.Revision(), graph.texts_revision};
+    graph.recoloured_from = graph.texts.back().colour;
     graph.texts.back().colour = graph.colour;
     graph.screen.SetEach(graph.last_text_pixels, graph.colour);
+    graph.after_recolour = {graph.screen.Revision(), ++graph.texts_revision};
     return;
   }
+  ++graph.texts_revision;
   // A text replaces the one at its place and comes last.
   if (!latest_here) {
     std::erase_if(graph.texts, [&](const DrawnText& t) { return t.x == left && t.y == top; });
@@ -462,6 +478,18 @@ void OutTextXY(int x, int y, std::string_view text) {
 }
 
 const std::vector<DrawnText>& DrawnTexts() { return graph.texts; }
+
+Recoloured RecolouredSinceShown() {
+  const GraphState::Numbers now{graph.screen.Revision(), graph.texts_revision};
+  if (graph.texts.empty() || graph.before_recolour != graph.shown ||
+      graph.after_recolour != now || graph.last_text_pixels.offsets.empty()) {
+    return {};
+  }
+  return {static_cast<int>(graph.texts.size()) - 1, graph.recoloured_from,
+          graph.last_text_pixels.offsets.size()};
+}
+
+void NoteShown() { graph.shown = {graph.screen.Revision(), graph.texts_revision}; }
 
 Surface& Screen() { return graph.screen; }
 

@@ -73,6 +73,11 @@ void OutTextXY(int x, int y, std::string_view text);
 // Text drawn on the screen since it was last cleared, for the frame (a host
 // shows it as text). Text drawn at the same place as earlier text replaces it.
 const std::vector<DrawnText>& DrawnTexts();
+// Whether the only change since NoteShown is the latest text drawn again in
+// another colour (its pixels and nothing else), and NoteShown, said when the
+// screen is shown.
+Recoloured RecolouredSinceShown();
+void NoteShown();
 
 // The screen both layers draw on. Valid for the whole run; its size is the
 // one the display was opened with (640x480 unless a test asks otherwise).

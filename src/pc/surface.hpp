@@ -93,12 +93,18 @@ class Surface {
     dirty_right_ = -1;
   }
 
+  // Which state of the pixels this is: each change gives it a number no
+  // surface had before, so whoever noted the number knows when nothing has
+  // changed since.
+  uint64_t Revision() const { return revision_; }
+
   bool operator==(const Surface& other) const {
     return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
   }
 
  private:
   void MarkArea(int left, int first, int right, int last) {
+    revision_ = ++last_revision_;
     if (first < dirty_first_) dirty_first_ = first;
     if (last > dirty_last_) dirty_last_ = last;
     if (left < dirty_left_) dirty_left_ = left;
@@ -114,6 +120,8 @@ class Surface {
   int dirty_last_;
   int dirty_left_ = 0;
   int dirty_right_;
+  inline static uint64_t last_revision_ = 0;
+  uint64_t revision_ = ++last_revision_;
 };
 
 // PNG I/O (surface_png.cpp, native builds only).

@@ -268,6 +268,10 @@ void TerminalHost::WriteFrame() {
   kept_back_ = false;
   std::string& bytes = picture_->Update(last_.View(), unwritten_.rows, unwritten_.columns);
   unwritten_ = {};
+  Send(bytes);
+}
+
+void TerminalHost::Send(std::string& bytes) {
   if (bytes.empty()) return;
   written_since_asked_ += bytes.size();
   const bool quick = answered_quickly_ && written_since_asked_ < kQuickBytes;
@@ -353,6 +357,16 @@ void TerminalHost::Present(const pc::Frame& frame) {
   if (!open_ || frame.surface.Width() != shown.Width() ||
       frame.surface.Height() != shown.Height()) {
     return;
+  }
+  // The blinking prompt: all written before, and the picture knows what its
+  // new colour changes without comparing.
+  if (frame.recoloured.text >= 0 && presented_ && !kept_back_ &&
+      unwritten_.rows.last < unwritten_.rows.first && !Behind()) {
+    if (std::string* bytes = picture_->Recoloured(frame)) {
+      last_.KeepRecoloured(frame);
+      Send(*bytes);
+      return;
+    }
   }
   // The picture's area changed since the last frame written (the surface
   // marks it since the last present).

@@ -67,6 +67,8 @@ class TerminalHost : public PosixHost {
   // has not reached the terminal, and the latest one written once it has.
   bool Behind();
   void WriteFrame();
+  // Writes a frame's bytes, with a question about the terminal now and then.
+  void Send(std::string& bytes);
   void TookAnswers();
   // How long bytes that may begin a sequence wait for its rest.
   int EscapeWaitMs();

@@ -66,6 +66,12 @@ class TerminalPicture {
   // until the next Update; the caller may add to them.
   std::string& Update(const pc::Frame& frame, RowSpan changed = {0, 1 << 30},
                       Span changed_columns = {0, 1 << 30});
+  // The bytes for a frame whose only change since the last one is its
+  // latest text's colour (frame.recoloured), worked out from that text
+  // alone where the symbols show it and its box holds nothing but its
+  // pixels on black; else null, and Update works them out. Valid as
+  // Update's.
+  std::string* Recoloured(const pc::Frame& frame);
 
  private:
   struct Cell {

@@ -400,6 +400,83 @@ bool TerminalPicture::SymbolChanges(const pc::Frame& frame, TargetArea changed, 
   return true;
 }
 
+std::string* TerminalPicture::Recoloured(const pc::Frame& frame) {
+  const pc::Recoloured& said = frame.recoloured;
+  const pc::Surface& picture = frame.surface;
+  if (graphics_ != TerminalGraphics::kSymbols || showing_pixels_ || redraw_ || !request_.empty() ||
+      layout_.scale == 0 || shown_.size() != static_cast<size_t>(rows_) ||
+      static_cast<int>(layout_.black.size()) != picture.Height() || said.text < 0 ||
+      static_cast<size_t>(said.text) + 1 != frame.texts.size() ||
+      layout_.texts.size() != frame.texts.size() || !frame.console.SameCells(layout_.console)) {
+    return nullptr;
+  }
+  const pc::DrawnText& text = frame.texts.back();
+  pc::DrawnText& before = layout_.texts.back();
+  if (text.colour == 0 || said.was == 0 || before.colour != said.was || before.x != text.x ||
+      before.y != text.y || before.width != text.width || before.height != text.height ||
+      before.cp866 != text.cp866) {
+    return nullptr;
+  }
+  // Its pixels changed colour and nothing else did. Where its box holds
+  // only them on black (no other text's box over it), the strips, which
+  // leave its pixels out, and the black rows stay as they were: only its
+  // characters' colour changes.
+  const int x1 = std::max(text.x, 0), x2 = std::min(text.x + text.width, picture.Width()) - 1;
+  const int y1 = std::max(text.y, 0), y2 = std::min(text.y + text.height, picture.Height()) - 1;
+  // Its pixels are those the picture marks as changed: all in its box.
+  if (picture.DirtyLeft() < x1 || picture.DirtyRight() > x2 || picture.DirtyFirst() < y1 ||
+      picture.DirtyLast() > y2) {
+    return nullptr;
+  }
+  for (size_t i = 0; i + 1 < frame.texts.size(); ++i) {
+    const pc::DrawnText& other = frame.texts[i];
+    if (other.x <= x2 && other.x + other.width > x1 && other.y <= y2 && other.y + other.height > y1) {
+      return nullptr;
+    }
+  }
+  // Its colour and black counted, every pixel looked at (which the compiler
+  // does many at a time).
+  size_t coloured = 0, black = 0;
+  for (int y = y1; y <= y2; ++y) {
+    const uint8_t* row = picture.Pixels().data() + static_cast<size_t>(y) * picture.Width();
+    unsigned row_coloured = 0, row_black = 0;
+    for (int x = x1; x <= x2; ++x) {
+      row_coloured += row[x] == text.colour;
+      row_black += row[x] == 0;
+    }
+    coloured += row_coloured;
+    black += row_black;
+  }
+  const size_t box = static_cast<size_t>(std::max(x2 - x1 + 1, 0)) * std::max(y2 - y1 + 1, 0);
+  if (coloured != said.pixels || coloured + black != box) return nullptr;
+  before.colour = text.colour;
+  bytes_.clear();
+  const int columns = pc::kConsoleColumns * layout_.scale;
+  const int strip_height = pc::kCellHeight / layout_.scale;
+  const int middle = text.y + text.height * 3 / 8;
+  for (size_t source = 0; source < layout_.sources.size(); ++source) {
+    const int from = layout_.sources[source];
+    if (from >= 0 || from == kBlankRow || middle < -from - 1 || middle >= -from - 1 + strip_height) {
+      continue;
+    }
+    // The latest text's characters are over every other's in their cells.
+    const Span cells = TextCells(text, columns, picture.Width());
+    const Span range{std::max(cells.first, 0), std::min(cells.last, columns - 1)};
+    const size_t row = static_cast<size_t>(layout_.above) + source;
+    row_cells_.resize(shown_[row].size());
+    for (int at = range.first; at <= range.last; ++at) {
+      row_cells_[layout_.left + at] = {
+          Printable(static_cast<uint8_t>(text.cp866[static_cast<size_t>(at - cells.first)])),
+          text.colour, 0};
+    }
+    Pen pen;
+    RowChanges(row, row_cells_, pen, bytes_, {layout_.left + range.first, layout_.left + range.last});
+    if (pen.row >= 0) bytes_ += "\x1b[0m";
+    break;
+  }
+  return &bytes_;
+}
+
 void TerminalPicture::SymbolFrame(const pc::Frame& frame, TargetArea changed, std::string& out) {
   if (!redraw_ && request_.empty() && SymbolChanges(frame, changed, out)) return;
   std::vector<Row> cells;
