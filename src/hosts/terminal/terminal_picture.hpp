@@ -92,6 +92,9 @@ class TerminalPicture {
   // The cells of the terminal row that shows source `source` of layout_,
   // into `cells`; of a strip, only those in `range` (of the picture's cells)
   // when that is not all of them, the others left as they were.
+  // A drawn text's characters into the cells of its terminal row, those in
+  // `range` (of the picture's cells), over what was there.
+  void TextIntoCells(const pc::DrawnText& text, int width, Span range, Row& cells) const;
   void SymbolRow(const pc::Frame& frame, size_t source, Row& cells,
                  TargetArea maybe = {{0, 1 << 30}, {0, 1 << 30}}, Span range = {0, 1 << 30});
   // The cells of a strip of the picture, the drawn texts' pixels left out.

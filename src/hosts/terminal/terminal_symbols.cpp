@@ -276,7 +276,24 @@ Span CellsOver(Span px, int columns, int width) {
   return {px.first * columns / width - 1, px.last * columns / width + 1};
 }
 
+// Whether a text is shown in the strip of picture rows [top, top + height):
+// the one that holds the middle of its capitals.
+bool ShownInStrip(const pc::DrawnText& text, int top, int height) {
+  const int middle = text.y + text.height * 3 / 8;
+  return middle >= top && middle < top + height;
+}
+
 }  // namespace
+
+void TerminalPicture::TextIntoCells(const pc::DrawnText& text, int width, Span range,
+                                    Row& cells) const {
+  const int first = TextCells(text, pc::kConsoleColumns * layout_.scale, width).first;
+  for (size_t i = 0; i < text.cp866.size(); ++i) {
+    const int at = first + static_cast<int>(i);
+    if (at < range.first || at > range.last) continue;
+    cells[layout_.left + at] = {Printable(static_cast<uint8_t>(text.cp866[i])), text.colour, 0};
+  }
+}
 
 void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cells, TargetArea maybe,
                                 Span range) {
@@ -303,14 +320,8 @@ void TerminalPicture::SymbolRow(const pc::Frame& frame, size_t source, Row& cell
   std::copy(strip.begin() + range.first, strip.begin() + range.last + 1,
             cells.begin() + left + range.first);
   for (const pc::DrawnText& drawn : frame.texts) {
-    // The row of the middle of its capitals.
-    const int middle = drawn.y + drawn.height * 3 / 8;
-    if (middle < top || middle >= top + pc::kCellHeight / scale) continue;
-    const int first = TextCells(drawn, columns, frame.surface.Width()).first;
-    for (size_t i = 0; i < drawn.cp866.size(); ++i) {
-      const int at = first + static_cast<int>(i);
-      if (at < range.first || at > range.last) continue;
-      cells[left + at] = {Printable(static_cast<uint8_t>(drawn.cp866[i])), drawn.colour, 0};
+    if (ShownInStrip(drawn, top, pc::kCellHeight / scale)) {
+      TextIntoCells(drawn, frame.surface.Width(), range, cells);
     }
   }
 }
@@ -453,22 +464,15 @@ std::string* TerminalPicture::Recoloured(const pc::Frame& frame) {
   bytes_.clear();
   const int columns = pc::kConsoleColumns * layout_.scale;
   const int strip_height = pc::kCellHeight / layout_.scale;
-  const int middle = text.y + text.height * 3 / 8;
   for (size_t source = 0; source < layout_.sources.size(); ++source) {
     const int from = layout_.sources[source];
-    if (from >= 0 || from == kBlankRow || middle < -from - 1 || middle >= -from - 1 + strip_height) {
-      continue;
-    }
+    if (from >= 0 || from == kBlankRow || !ShownInStrip(text, -from - 1, strip_height)) continue;
     // The latest text's characters are over every other's in their cells.
     const Span cells = TextCells(text, columns, picture.Width());
     const Span range{std::max(cells.first, 0), std::min(cells.last, columns - 1)};
     const size_t row = static_cast<size_t>(layout_.above) + source;
     row_cells_.resize(shown_[row].size());
-    for (int at = range.first; at <= range.last; ++at) {
-      row_cells_[layout_.left + at] = {
-          Printable(static_cast<uint8_t>(text.cp866[static_cast<size_t>(at - cells.first)])),
-          text.colour, 0};
-    }
+    TextIntoCells(text, picture.Width(), range, row_cells_);
     Pen pen;
     RowChanges(row, row_cells_, pen, bytes_, {layout_.left + range.first, layout_.left + range.last});
     if (pen.row >= 0) bytes_ += "\x1b[0m";
